@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Test discovery runs the binary without the test environment: no application then.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A private runtime folder keeps Qt quiet and tests independent.
+  QTemporaryDir runtime(QDir::tempPath() + "/kestravo-xdg-XXXXXX");
+  QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+
+  auto app = std::make_unique<QApplication>(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  app.reset();
+  return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Exceptions of the toolkit. Message() is the text exactly as the user or the
+// caller must see it; what() returns the same bytes.
+
+#include <exception>
+#include <string>
+
+namespace kestravo::toolkit {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// The silent abort: ends a handler without any message.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Stream errors.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+}  // namespace kestravo::toolkit

@@ -1,0 +1,87 @@
+#pragma once
+// Byte streams: an abstract stream with a position, an in-memory stream and a
+// file stream.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestravo::toolkit {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+
+  // Reads up to count bytes; returns how many were read (0 at the end).
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  // Writes count bytes; returns how many were written. Failures raise EWriteError.
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Moves the position; returns the new position.
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t Size();
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+  // Write or read exactly count bytes, or raise EWriteError / EReadError.
+  void WriteBuffer(const void* buffer, int64_t count);
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteString(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }
+  // Copies count bytes from source (all of it from its start when count is 0).
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+class TMemoryStream : public TStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+  void SetSize(int64_t size);
+  void Clear();
+  const std::vector<uint8_t>& Memory() const { return data_; }
+  std::string_view Bytes() const {
+    return {reinterpret_cast<const char*>(data_.data()), data_.size()};
+  }
+  std::string ToString() const { return std::string(Bytes()); }
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t position_ = 0;
+};
+
+enum class TFileMode { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
+
+class TFileStream : public TStream {
+ public:
+  // fmCreate creates the file or empties an existing one; a failure raises
+  // EFCreateError "Impossible de créer le fichier <name>". The open modes raise
+  // EFOpenError "Impossible d'ouvrir le fichier <name>".
+  TFileStream(const std::string& fileName, TFileMode mode);
+  ~TFileStream() override;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+
+  const std::string& FileName() const { return fileName_; }
+  // Pushes written data to the disk (fsync); raises EWriteError on failure.
+  void Flush();
+  // Closes the file now; a failure to close raises EWriteError. Safe to call twice.
+  void Close();
+
+ private:
+  std::string fileName_;
+  int fd_ = -1;
+};
+
+}  // namespace kestravo::toolkit
