@@ -93,7 +93,7 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
   TFileStream file(fileName, TFileMode::fmCreate);
-  file.WriteBuffer(data_.data(), Size());
+  file.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
   file.Close();
 }
 
