@@ -1,8 +1,8 @@
 # kestravo_library(<target> [QT] DEPS <libs...>)
-# Every .cpp of the calling folder (not its subfolders) goes into the library.
+# Every .cpp (and .qrc) of the calling folder, not its subfolders, goes into the library.
 function(kestravo_library target)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(NOT sources)
     # An empty layer still needs a target for the layers above to link.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
