@@ -1,0 +1,383 @@
+#include "pdf/PdfDoc.h"
+
+#include "pdf/PdfOutlines.h"
+#include "toolkit/DateTime.h"
+
+#include <limits>
+
+namespace kestravo::pdf {
+
+namespace {
+
+constexpr std::string_view kPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft",
+                                                 "TwoColumnRight"};
+constexpr std::string_view kPageModeNames[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
+constexpr std::string_view kViewerPreferenceNames[] = {"HideToolbar", "HideMenubar", "HideWindowUI",
+                                                       "FitWindow", "CenterWindow"};
+
+// Decimal, a negative number as 0, left-padded with zeros to the width.
+std::string PaddedNumber(int32_t value, size_t width) {
+  std::string digits = std::to_string(value < 0 ? 0 : value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+// Sets a name entry, keeping the key's position when it already exists.
+void SetNameInPlace(TPdfDictionary& dict, const std::string& key, std::string_view value) {
+  if (TPdfName* name = dict.GetName(key))
+    name->SetValue(std::string(value));
+  else
+    dict.AddElement(key, std::make_unique<TPdfName>(std::string(value)));
+}
+
+int32_t StreamOffset(TStream& stream) {
+  const int64_t position = stream.Position();
+  if (position > std::numeric_limits<int32_t>::max())
+    throw EPdfInvalidOperation("SaveToStream --file too large.");
+  return static_cast<int32_t>(position);
+}
+
+}  // namespace
+
+// --- cross-reference table ---
+
+TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> value) : value_(std::move(value)) {
+  if (value_) {
+    entryType_ = "n";
+    generationNumber_ = value_->GenerationNumber();
+  } else {
+    entryType_ = "f";
+    generationNumber_ = 65535;
+  }
+}
+
+std::string TPdfXrefEntry::EntryLine() const {
+  return PaddedNumber(byteOffset_, 10) + " " + PaddedNumber(generationNumber_, 5) + " " + entryType_;
+}
+
+TPdfXref::TPdfXref() { entries_.push_back(std::make_unique<TPdfXrefEntry>(nullptr)); }
+
+void TPdfXref::DoAddObject(std::unique_ptr<TPdfObject> obj) {
+  if (!obj || obj->ObjectKind() != okDirect) throw EPdfInvalidOperation("AddObject --wrong object type.");
+  TPdfObject& registered = *obj;
+  entries_.push_back(std::make_unique<TPdfXrefEntry>(std::move(obj)));
+  registered.AssignNumber(static_cast<int32_t>(entries_.size() - 1));
+}
+
+TPdfObject* TPdfXref::ObjectByNumber(int32_t number) const {
+  if (number <= 0 || static_cast<size_t>(number) >= entries_.size()) return nullptr;
+  return entries_[static_cast<size_t>(number)]->Value();
+}
+
+void TPdfXref::WriteTo(TStream& stream) const {
+  std::string text = "xref\r\n0 " + std::to_string(entries_.size()) + "\r\n";
+  text.reserve(text.size() + entries_.size() * 20);
+  for (const auto& entry : entries_) {
+    text += entry->EntryLine();
+    text += "\r\n";
+  }
+  WriteRaw(stream, text);
+}
+
+// --- header and trailer ---
+
+void TPdfHeader::WriteTo(TStream& stream) const { WriteRaw(stream, "%PDF-1.2 \r\n"); }
+
+TPdfTrailer::TPdfTrailer(TPdfObjectMgr* manager) : dictionary_(std::make_unique<TPdfDictionary>(manager)) {
+  dictionary_->AddElement("Size", std::make_unique<TPdfNumber>(0));
+}
+
+void TPdfTrailer::WriteTo(TStream& stream) {
+  toolkit::TMemoryStream text;
+  WriteRaw(text, "trailer\r\n");
+  dictionary_->WriteTo(text);
+  WriteRaw(text, "\r\nstartxref\r\n" + std::to_string(xrefAddress_) + "\r\n%%EOF\r\n");
+  WriteRaw(stream, text.Bytes());
+}
+
+// --- wrappers ---
+
+void TPdfDictionaryWrapper::AddNameEntries(TPdfDictionary& dict, std::span<const TPDF_STR_TBL> rows) {
+  for (const TPDF_STR_TBL& row : rows)
+    dict.AddElement(std::string(row.Key), std::make_unique<TPdfName>(std::string(row.Value)));
+}
+
+void TPdfDictionaryWrapper::AddNumberEntries(TPdfDictionary& dict, std::span<const TPDF_INT_TBL> rows) {
+  for (const TPDF_INT_TBL& row : rows)
+    dict.AddElement(std::string(row.Key), std::make_unique<TPdfNumber>(row.Value));
+}
+
+void TPdfInfo::SetAuthor(const std::string& text) { Dictionary()->AddElement("Author", std::make_unique<TPdfText>(text)); }
+void TPdfInfo::SetCreator(const std::string& text) { Dictionary()->AddElement("Creator", std::make_unique<TPdfText>(text)); }
+void TPdfInfo::SetTitle(const std::string& text) { Dictionary()->AddElement("Title", std::make_unique<TPdfText>(text)); }
+void TPdfInfo::SetSubject(const std::string& text) { Dictionary()->AddElement("Subject", std::make_unique<TPdfText>(text)); }
+void TPdfInfo::SetKeywords(const std::string& text) {
+  Dictionary()->AddElement("Keywords", std::make_unique<TPdfText>(text));
+}
+void TPdfInfo::SetCreationDate(TDateTime dateTime) {
+  Dictionary()->AddElement("CreationDate", std::make_unique<TPdfText>(PdfDateString(dateTime)));
+}
+void TPdfInfo::SetModDate(TDateTime dateTime) {
+  Dictionary()->AddElement("ModDate", std::make_unique<TPdfText>(PdfDateString(dateTime)));
+}
+
+void TPdfCatalog::SetPageLayout(TPdfPageLayout layout) {
+  SetNameInPlace(*Dictionary(), "PageLayout", kPageLayoutNames[layout]);
+}
+
+void TPdfCatalog::SetPageMode(TPdfPageMode mode) { SetNameInPlace(*Dictionary(), "PageMode", kPageModeNames[mode]); }
+
+void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode mode) {
+  TPdfDictionary& catalog = *Dictionary();
+  TPdfDictionary* preferences = catalog.GetDictionary("ViewerPreferences");
+  if (preferences == nullptr)
+    preferences = catalog.AddElement("ViewerPreferences", std::make_unique<TPdfDictionary>(catalog.Manager()));
+  if (mode == pmUseOutlines || mode == pmUseThumbs)
+    SetNameInPlace(*preferences, "NonFullScreenPageMode", kPageModeNames[mode]);
+  else
+    preferences->RemoveElement("NonFullScreenPageMode");
+}
+
+void TPdfCatalog::SetViewerPreference(TPdfViewerPreferences preferences) {
+  TPdfDictionary& catalog = *Dictionary();
+  TPdfDictionary* dict = catalog.GetDictionary("ViewerPreferences");
+  if (dict == nullptr) {
+    if (preferences.Empty()) return;
+    dict = catalog.AddElement("ViewerPreferences", std::make_unique<TPdfDictionary>(catalog.Manager()));
+  }
+  for (int i = vpHideToolbar; i <= vpCenterWindow; ++i) {
+    const auto preference = static_cast<TPdfViewerPreference>(i);
+    const std::string key(kViewerPreferenceNames[i]);
+    if (preferences.Contains(preference))
+      dict->AddElement(key, std::make_unique<TPdfBoolean>(true));
+    else
+      dict->RemoveElement(key);
+  }
+}
+
+void TPdfCatalog::SetPages(const TPdfDictionary& dict) {
+  if (DictionaryTypeName(dict) == "Pages") Dictionary()->AddElement("Pages", dict);
+}
+
+TPdfFont::TPdfFont(TPdfXref&, const std::string& name) : name_(name) {}
+
+int32_t TPdfFont::GetCharWidth(std::string_view, int32_t) const { return 0; }
+
+// --- page tree ---
+
+void AppendKid(TPdfDictionary& pages, const TPdfDictionary& kid) {
+  TPdfArray* kids = pages.GetArray("Kids");
+  if (kids == nullptr) kids = pages.AddElement("Kids", std::make_unique<TPdfArray>(pages.Manager()));
+  kids->AddElement(kid);
+  if (TPdfNumber* count = pages.GetNumber("Count"))
+    count->SetValue(kids->ElementCount());
+  else
+    pages.AddElement("Count", std::make_unique<TPdfNumber>(kids->ElementCount()));
+}
+
+TPdfDictionary* PageResource(const TPdfDictionary& page, std::string_view kind) {
+  TPdfDictionary* resources = page.GetDictionary("Resources");
+  return resources == nullptr ? nullptr : resources->GetDictionary(kind);
+}
+
+// --- the document ---
+
+TPdfDoc::TPdfDoc() : canvas_(std::make_unique<TPdfCanvas>(this)) {}
+
+TPdfDoc::~TPdfDoc() { CloseDocument(); }
+
+void TPdfDoc::StartDocument() {
+  CloseDocument();
+  xref_ = std::make_unique<TPdfXref>();
+  header_ = std::make_unique<TPdfHeader>();
+  trailer_ = std::make_unique<TPdfTrailer>(xref_.get());
+  xObjects_ = std::make_unique<TPdfArray>(xref_.get());
+
+  auto& catalogDict = xref_->AddObject(std::make_unique<TPdfDictionary>(xref_.get()));
+  catalogDict.AddElement("Type", std::make_unique<TPdfName>("Catalog"));
+  trailer_->Dictionary().AddElement("Root", catalogDict);
+  root_ = &AddOwnedWrapper(std::make_unique<TPdfCatalog>());
+  root_->SetDictionary(&catalogDict);
+
+  // The flag is set early so that the outline root can reach the document.
+  hasDocument_ = true;
+  if (useOutlines_) {
+    outlineRoot_ = &TPdfOutlineRoot::CreateRoot(*this);
+    catalogDict.AddElement("Outlines", *outlineRoot_->Dictionary());
+  }
+
+  auto& infoDict = xref_->AddObject(std::make_unique<TPdfDictionary>(xref_.get()));
+  infoDict.AddElement("Producer", std::make_unique<TPdfText>("Kestravo PDF ver 0.9"));
+  trailer_->Dictionary().AddElement("Info", infoDict);
+  info_ = &AddOwnedWrapper(std::make_unique<TPdfInfo>());
+  info_->SetDictionary(&infoDict);
+  info_->SetCreationDate(toolkit::Now());
+
+  auto& pages = xref_->AddObject(std::make_unique<TPdfDictionary>(xref_.get()));
+  pages.AddElement("Type", std::make_unique<TPdfName>("Pages"));
+  pages.AddElement("Kids", std::make_unique<TPdfArray>(xref_.get()));
+  pages.AddElement("Count", std::make_unique<TPdfNumber>(0));
+  currentPages_ = &pages;
+  root_->SetPages(pages);
+}
+
+void TPdfDoc::CloseDocument() {
+  if (!hasDocument_) return;
+  // The canvas holds pointers into the table: it forgets them first.
+  canvas_->ReleasePage();
+  xObjects_.reset();
+  while (!fonts_.empty()) fonts_.pop_back();
+  while (!ownedWrappers_.empty()) ownedWrappers_.pop_back();
+  xref_.reset();
+  header_.reset();
+  trailer_.reset();
+  info_ = nullptr;
+  root_ = nullptr;
+  outlineRoot_ = nullptr;
+  currentPages_ = nullptr;
+  hasDocument_ = false;
+}
+
+TPdfCanvas& TPdfDoc::StartMeasuringDocument() {
+  StartDocument();
+  AddPage();
+  canvas_->SetIsVirtual(true);
+  return *canvas_;
+}
+
+void TPdfDoc::AddPage() {
+  if (currentPages_ == nullptr) throw EPdfInvalidOperation("AddPage --current pages null.");
+  auto& page = xref_->AddObject(std::make_unique<TPdfDictionary>(xref_.get()));
+  AppendKid(*currentPages_, page);
+
+  page.AddElement("Type", std::make_unique<TPdfName>("Page"));
+  page.AddElement("Parent", *currentPages_);
+  const int32_t mediaBox[] = {0, 0, defaultPageWidth_, defaultPageHeight_};
+  page.AddElement("MediaBox", TPdfArray::CreateNumberArray(xref_.get(), mediaBox));
+
+  auto* resources = page.AddElement("Resources", std::make_unique<TPdfDictionary>(xref_.get()));
+  resources->AddElement("Font", std::make_unique<TPdfDictionary>(xref_.get()));
+  resources->AddElement("XObject", std::make_unique<TPdfDictionary>(xref_.get()));
+  auto* procSet = resources->AddElement("ProcSet", std::make_unique<TPdfArray>(xref_.get()));
+  for (const char* name : {"PDF", "Text", "ImageC"}) procSet->AddElement(std::make_unique<TPdfName>(name));
+
+  auto& contents = xref_->AddObject(std::make_unique<TPdfStream>(xref_.get()));
+  page.AddElement("Contents", contents);
+
+  canvas_->SetPage(&page);
+}
+
+TPdfCanvas& TPdfDoc::GetCanvas() const {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetCanvas --Document is null");
+  return *canvas_;
+}
+
+TPdfInfo& TPdfDoc::GetInfo() const {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetInfo --this method can not use this state..");
+  return *info_;
+}
+
+TPdfCatalog& TPdfDoc::GetRoot() const {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetRoot --this method can not use this state..");
+  return *root_;
+}
+
+TPdfOutlineRoot& TPdfDoc::GetOutlineRoot() const {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetOutlineRoot --document is null..");
+  if (outlineRoot_ == nullptr) throw EPdfInvalidOperation("GetOutlineRoot --not use outline mode..");
+  return *outlineRoot_;
+}
+
+TPdfFont& TPdfDoc::GetFont(const std::string& name) {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetFont --document is null.");
+  for (const auto& font : fonts_)
+    if (font->Name() == name) return *font;
+  return CreateFont(name);
+}
+
+TPdfFont& TPdfDoc::CreateFont(const std::string& name) {
+  if (!hasDocument_) throw EPdfInvalidOperation("GetFont --document is null.");
+  auto fontClass = toolkit::FindClassAs<TPdfFontClass>(name);
+  if (!fontClass) throw toolkit::Exception("CreateFont --InvalidFontName:" + name);
+  std::unique_ptr<TPdfFont> font = fontClass->Create(*xref_, name);
+  if (!font || font->Dictionary() == nullptr)
+    throw EPdfInvalidOperation("CreateFont --font without dictionary:" + name);
+  font->Dictionary()->AddElement("Name", std::make_unique<TPdfName>("F" + std::to_string(fonts_.size())));
+  fonts_.push_back(std::move(font));
+  return *fonts_.back();
+}
+
+TPdfXObject& TPdfDoc::RegisterXObject(std::unique_ptr<TPdfXObject> obj, const std::string& name) {
+  if (!obj) throw EPdfInvalidValue("RegisterXObject --AObject is null");
+  if (DictionaryTypeName(obj->Dictionary()) != "XObject") throw EPdfInvalidValue("RegisterXObject --not XObject");
+  if (!hasDocument_) throw EPdfInvalidOperation("RegisterXObject --document is null.");
+  TPdfXObject& registered = xref_->AddObject(std::move(obj));
+  RegisterXObject(&registered, name);
+  return registered;
+}
+
+void TPdfDoc::RegisterXObject(TPdfXObject* obj, const std::string& name) {
+  if (obj == nullptr) throw EPdfInvalidValue("RegisterXObject --AObject is null");
+  if (DictionaryTypeName(obj->Dictionary()) != "XObject") throw EPdfInvalidValue("RegisterXObject --not XObject");
+  if (!hasDocument_) throw EPdfInvalidOperation("RegisterXObject --document is null.");
+  // A borrowed object can only be referenced, never owned, by the table.
+  if (obj->ObjectKind() != okIndirect || xref_->ObjectByNumber(obj->ObjectNumber()) != obj)
+    throw EPdfInvalidOperation("RegisterXObject --object not registered.");
+  if (obj->Dictionary().GetValue("Name") != nullptr) return;
+  if (LookupXObject(name) != nullptr) throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
+  xObjects_->AddElement(*obj);
+  obj->Dictionary().AddElement("Name", std::make_unique<TPdfName>(name));
+}
+
+TPdfImage& TPdfDoc::AddImage(const std::string& name, std::unique_ptr<TPdfImage> image) {
+  if (!hasDocument_) throw EPdfInvalidOperation("AddImage --document is null.");
+  if (LookupXObject(name) != nullptr)
+    throw toolkit::Exception("AddImage --the image named " + name + " is already exists..");
+  if (!image || DictionaryTypeName(image->Dictionary()) != "XObject" ||
+      [&] {
+        const TPdfName* subtype = image->Dictionary().GetName("Subtype");
+        return subtype == nullptr || subtype->Value() != "Image";
+      }())
+    throw toolkit::Exception("AddImage --the image is not valid TPdfImage..");
+  TPdfImage& registered = xref_->AddObject(std::move(image));
+  RegisterXObject(&registered, name);
+  return registered;
+}
+
+TPdfXObject* TPdfDoc::LookupXObject(const std::string& name) const {
+  if (!xObjects_) return nullptr;
+  for (int32_t i = 0; i < xObjects_->ElementCount(); ++i) {
+    auto* obj = dynamic_cast<TPdfXObject*>(xObjects_->GetElement(i));
+    if (obj == nullptr) continue;
+    const TPdfName* objName = obj->Dictionary().GetName("Name");
+    if (objName != nullptr && objName->Value() == name) return obj;
+  }
+  return nullptr;
+}
+
+void TPdfDoc::SaveToStream(TStream& stream) {
+  if (!hasDocument_) throw EPdfInvalidOperation("SaveToStream --there is no document to save.");
+  canvas_->GetPage();
+  info_->SetModDate(toolkit::Now());
+  if (outlineRoot_ != nullptr) outlineRoot_->Save();
+
+  stream.SetPosition(0);
+  header_->WriteTo(stream);
+  // Each object is built in memory and written in one piece; its offset is
+  // where the stream stands before the write.
+  toolkit::TMemoryStream object;
+  for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
+    TPdfXrefEntry& entry = xref_->EntryAt(i);
+    object.Clear();
+    entry.Value()->WriteIndirectTo(object);
+    const int32_t offset = StreamOffset(stream);
+    WriteRaw(stream, object.Bytes());
+    entry.SetByteOffset(offset);
+  }
+  trailer_->SetXrefAddress(StreamOffset(stream));
+  xref_->WriteTo(stream);
+  trailer_->Dictionary().GetNumber("Size")->SetValue(xref_->EntryCount());
+  trailer_->WriteTo(stream);
+}
+
+}  // namespace kestravo::pdf

@@ -1,0 +1,394 @@
+#include "pdf/PdfTypes.h"
+
+#include "toolkit/CodePage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace kestravo::pdf {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+const char* const kWrongObject = "internal error. wrong object.";
+
+void AppendHexByte(std::string& out, uint8_t byte) {
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
+bool IsNameDelimiter(uint8_t byte) {
+  switch (byte) {
+    case '#': case '%': case '(': case ')': case '/': case '<':
+    case '>': case '[': case ']': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string EscapeName(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte)) {
+      out += '#';
+      AppendHexByte(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void WriteReference(TStream& stream, const TPdfObject& obj) {
+  WriteRaw(stream, std::to_string(obj.ObjectNumber()) + " " + std::to_string(obj.GenerationNumber()) + " R");
+}
+
+// The object a stored element stands for: references resolved through the
+// manager, none without one.
+TPdfObject* Resolve(TPdfObject* stored, TPdfObjectMgr* manager) {
+  if (stored == nullptr || stored->ObjectKind() != okVirtual) return stored;
+  return manager != nullptr ? manager->ObjectByNumber(stored->ObjectNumber()) : nullptr;
+}
+
+}  // namespace
+
+// --- TPdfObject ---
+
+void TPdfObject::WriteTo(TStream& stream) {
+  if (objectKind_ == okIndirect || objectKind_ == okVirtual)
+    WriteReference(stream, *this);
+  else
+    WriteValue(stream);
+}
+
+void TPdfObject::WriteValue(TStream&) {}
+
+void TPdfObject::WriteIndirectTo(TStream& stream) {
+  if (objectKind_ != okIndirect) throw EPdfInvalidOperation("internal error wrong object type");
+  WriteRaw(stream, std::to_string(objectNumber_) + " " + std::to_string(generationNumber_) + " obj\r\n");
+  WriteValue(stream);
+  WriteRaw(stream, "\r\nendobj\r\n");
+}
+
+void TPdfObject::AssignNumber(int32_t number) {
+  objectNumber_ = number;
+  objectKind_ = number > 0 ? okIndirect : okDirect;
+}
+
+std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int32_t number) {
+  return std::unique_ptr<TPdfVirtualObject>(new TPdfVirtualObject(number));
+}
+
+// --- scalar values ---
+
+void TPdfBoolean::WriteValue(TStream& stream) { WriteRaw(stream, value_ ? "true" : "false"); }
+
+void TPdfNull::WriteValue(TStream& stream) { WriteRaw(stream, "null"); }
+
+void TPdfNumber::WriteValue(TStream& stream) { WriteRaw(stream, std::to_string(value_)); }
+
+void TPdfReal::WriteValue(TStream& stream) { WriteRaw(stream, FormatGeneral(value_)); }
+
+void TPdfText::WriteValue(TStream& stream) {
+  if (ContainsMultiByte(value_))
+    WriteRaw(stream, "<" + UnicodeHeader() + TextToUnicodeHex(value_) + ">");
+  else
+    WriteRaw(stream, "(" + EscapeText(value_) + ")");
+}
+
+void TPdfName::WriteValue(TStream& stream) { WriteRaw(stream, "/" + EscapeName(value_)); }
+
+// --- TPdfArray ---
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumberArray(TPdfObjectMgr* manager,
+                                                        std::span<const int32_t> values) {
+  auto array = std::make_unique<TPdfArray>(manager);
+  array->elements_.reserve(values.size());
+  for (int32_t value : values) array->elements_.push_back(std::make_unique<TPdfNumber>(value));
+  return array;
+}
+
+void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> value) {
+  // A value owned by the caller cannot already be an element; an indirect
+  // one belongs to an object table and must be added by reference.
+  if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
+  elements_.push_back(std::move(value));
+}
+
+void TPdfArray::AddElement(const TPdfObject& value) {
+  if (value.ObjectKind() != okDirect) {
+    elements_.push_back(TPdfVirtualObject::CreateVirtual(value.ObjectNumber()));
+    return;
+  }
+  // Only a direct value can be an element itself, so only it needs the scan.
+  for (const auto& element : elements_)
+    if (element.get() == &value) return;
+  throw EPdfInvalidValue(kWrongObject);
+}
+
+TPdfObject* TPdfArray::GetElement(int32_t index) const {
+  return Resolve(elements_[static_cast<size_t>(index)].get(), manager_);
+}
+
+int32_t TPdfArray::FindNameIndex(std::string_view value) const {
+  for (size_t i = 0; i < elements_.size(); ++i) {
+    auto* name = dynamic_cast<TPdfName*>(Resolve(elements_[i].get(), manager_));
+    if (name != nullptr && name->Value() == value) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+TPdfName* TPdfArray::FindNameElement(std::string_view value) const {
+  const int32_t index = FindNameIndex(value);
+  return index < 0 ? nullptr : static_cast<TPdfName*>(GetElement(index));
+}
+
+bool TPdfArray::RemoveNameElement(std::string_view value) {
+  const int32_t index = FindNameIndex(value);
+  if (index < 0) return false;
+  elements_.erase(elements_.begin() + index);
+  return true;
+}
+
+void TPdfArray::WriteValue(TStream& stream) {
+  WriteRaw(stream, "[");
+  for (const auto& element : elements_) {
+    element->WriteTo(stream);
+    WriteRaw(stream, " ");
+  }
+  WriteRaw(stream, "]");
+}
+
+// --- TPdfDictionary ---
+
+TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value,
+                                             bool isInternal)
+    : key_(std::make_unique<TPdfName>(std::move(key))), value_(std::move(value)), isInternal_(isInternal) {}
+
+TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
+  for (const auto& element : elements_)
+    if (element->Key().Value() == key) return element.get();
+  return nullptr;
+}
+
+void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal) {
+  RemoveElement(key);
+  if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
+  elements_.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(value), isInternal));
+}
+
+void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indirect, bool isInternal) {
+  // Checked before anything is removed: the borrowed value might be the very
+  // value stored under the key.
+  if (indirect.ObjectKind() == okDirect) throw EPdfInvalidValue(kWrongObject);
+  auto ref = TPdfVirtualObject::CreateVirtual(indirect.ObjectNumber());
+  RemoveElement(key);
+  elements_.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(ref), isInternal));
+}
+
+void TPdfDictionary::AddElement(const std::string& key, const TPdfObject& indirect) {
+  AddReference(key, indirect, false);
+}
+
+void TPdfDictionary::AddInternalElement(const std::string& key, const TPdfObject& indirect) {
+  AddReference(key, indirect, true);
+}
+
+void TPdfDictionary::RemoveElement(std::string_view key) {
+  for (auto it = elements_.begin(); it != elements_.end(); ++it) {
+    if ((*it)->Key().Value() == key) {
+      elements_.erase(it);
+      return;
+    }
+  }
+}
+
+TPdfObject* TPdfDictionary::GetValue(std::string_view key) const {
+  const TPdfDictionaryElement* element = FindElement(key);
+  return element == nullptr ? nullptr : Resolve(element->Value(), manager_);
+}
+
+TPdfNumber* TPdfDictionary::GetNumber(std::string_view key) const { return GetValueAs<TPdfNumber>(key); }
+TPdfReal* TPdfDictionary::GetReal(std::string_view key) const { return GetValueAs<TPdfReal>(key); }
+TPdfName* TPdfDictionary::GetName(std::string_view key) const { return GetValueAs<TPdfName>(key); }
+TPdfDictionary* TPdfDictionary::GetDictionary(std::string_view key) const {
+  return GetValueAs<TPdfDictionary>(key);
+}
+TPdfArray* TPdfDictionary::GetArray(std::string_view key) const { return GetValueAs<TPdfArray>(key); }
+
+void TPdfDictionary::WriteValue(TStream& stream) {
+  WriteRaw(stream, "<<\r\n");
+  for (const auto& element : elements_) {
+    if (element->IsInternal()) continue;
+    element->Key().WriteTo(stream);
+    WriteRaw(stream, " ");
+    element->Value()->WriteTo(stream);
+    WriteRaw(stream, "\r\n");
+  }
+  WriteRaw(stream, ">>");
+}
+
+// --- TPdfStream, TPdfBinary ---
+
+TPdfStream::TPdfStream(TPdfObjectMgr* manager)
+    : dictionary_(std::make_unique<TPdfDictionary>(manager)),
+      data_(std::make_unique<toolkit::TMemoryStream>()) {
+  dictionary_->AddElement("Length", std::make_unique<TPdfNumber>(0));
+  dictionary_->AddElement("Filter", std::make_unique<TPdfArray>(manager));
+}
+
+void TPdfStream::WriteValue(TStream& stream) {
+  TPdfNumber* length = dictionary_->GetNumber("Length");
+  // Streams are never compressed, so a compression filter would lie.
+  if (TPdfArray* filter = dictionary_->GetArray("Filter")) filter->RemoveNameElement("FlateDecode");
+  const std::string_view bytes = data_->Bytes();
+  if (length != nullptr) length->SetValue(static_cast<int32_t>(bytes.size()));
+  dictionary_->WriteTo(stream);
+  WriteRaw(stream, "\r\nstream\r\n");
+  WriteRaw(stream, bytes);
+  WriteRaw(stream, "\nendstream");
+}
+
+void TPdfBinary::WriteValue(TStream& stream) { WriteRaw(stream, data_->Bytes()); }
+
+// --- functions ---
+
+void WriteRaw(TStream& stream, std::string_view text) {
+  if (!text.empty()) stream.WriteString(text);
+}
+
+std::string FormatGeneral(long double x) {
+  if (!std::isfinite(x) || x == 0) return "0";
+  // Digits and exponent from %Le; the locale's decimal point is skipped, so
+  // the result never depends on it.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.14Le", x);
+  std::string digits;
+  bool negative = false;
+  int exponent = 0;
+  for (const char* p = buffer; *p != '\0'; ++p) {
+    if (*p == '-' && digits.empty()) {
+      negative = true;
+    } else if (*p >= '0' && *p <= '9') {
+      digits += *p;
+    } else if (*p == 'e' || *p == 'E') {
+      exponent = std::atoi(p + 1);
+      break;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (digits == "0") return "0";
+  // digits = d1 d2 ... dn meaning d1.d2...dn x 10^exponent.
+  std::string out;
+  if (negative) out += '-';
+  const int n = static_cast<int>(digits.size());
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out += digits;
+  } else if (exponent + 1 >= n) {
+    out += digits;
+    out.append(static_cast<size_t>(exponent + 1 - n), '0');
+  } else {
+    out.append(digits, 0, static_cast<size_t>(exponent + 1));
+    out += '.';
+    out.append(digits, static_cast<size_t>(exponent + 1), std::string::npos);
+  }
+  return out;
+}
+
+std::string FormatReal(long double x) {
+  long double scaled = x * 100.0L + 0.5L;
+  if (std::isnan(scaled)) return "0";
+  constexpr long double kMax = static_cast<long double>(std::numeric_limits<int64_t>::max());
+  constexpr long double kMin = static_cast<long double>(std::numeric_limits<int64_t>::min());
+  int64_t n;
+  if (scaled >= kMax)
+    n = std::numeric_limits<int64_t>::max();
+  else if (scaled <= kMin)
+    n = std::numeric_limits<int64_t>::min();
+  else
+    n = static_cast<int64_t>(scaled);  // truncates toward zero
+  return FormatGeneral(static_cast<long double>(n) / 100.0L);
+}
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '(': out += "\\("; break;
+      case ')': out += "\\)"; break;
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string TextToHex(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) AppendHexByte(out, static_cast<uint8_t>(c));
+  return out;
+}
+
+std::string TextToUnicodeHex(std::string_view text) {
+  const std::u16string units = toolkit::AnsiToUtf16(text);
+  std::string out;
+  out.reserve(units.size() * 4);
+  for (char16_t unit : units) {
+    AppendHexByte(out, static_cast<uint8_t>(unit >> 8));
+    AppendHexByte(out, static_cast<uint8_t>(unit & 0xFF));
+  }
+  return out;
+}
+
+std::string UnicodeHeader() { return "FEFF001B" + TextToHex("en") + "001B"; }
+
+bool ContainsMultiByte(std::string_view text) {
+  if (!toolkit::IsMultiByteCodePage()) return false;
+  for (char c : text)
+    if (toolkit::IsDBCSLeadByte(static_cast<uint8_t>(c))) return true;
+  return false;
+}
+
+int32_t CharacterCount(std::string_view text) {
+  int32_t count = 0;
+  const bool multiByte = toolkit::IsMultiByteCodePage();
+  for (size_t i = 0; i < text.size(); ++i) {
+    ++count;
+    if (multiByte && toolkit::IsDBCSLeadByte(static_cast<uint8_t>(text[i]))) ++i;  // skip the trail byte
+  }
+  return count;
+}
+
+std::string DictionaryTypeName(const TPdfDictionary& dict) {
+  const TPdfName* type = dict.GetName("Type");
+  return type == nullptr ? std::string() : type->Value();
+}
+
+std::string PdfDateString(TDateTime dateTime) {
+  const toolkit::TDateTimeParts parts = toolkit::DecodeDateTime(dateTime);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "D:%04u%02u%02u%02u%02u%02u", unsigned{parts.Year},
+                unsigned{parts.Month}, unsigned{parts.Day}, unsigned{parts.Hour}, unsigned{parts.Minute},
+                unsigned{parts.Second});
+  return buffer;
+}
+
+TPdfRect MakePdfRect(float left, float top, float right, float bottom) {
+  return TPdfRect{left, top, right, bottom};
+}
+
+}  // namespace kestravo::pdf
