@@ -22,6 +22,12 @@ struct TFormatSettings {
 // date separator may be changed at run time and then stays changed.
 TFormatSettings& FormatSettings();
 
+// Settings of the named locales (numbers from the first, dates from the second),
+// read without changing the process locale. "C", "POSIX" and names the system
+// does not know give the French defaults above.
+TFormatSettings FormatSettingsForLocale(const std::string& numericLocale,
+                                        const std::string& timeLocale);
+
 std::string IntToStr(int64_t value);
 
 // General format: at most 15 significant digits, fixed notation in the ranges

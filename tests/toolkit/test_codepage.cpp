@@ -1,0 +1,125 @@
+#include "toolkit/CodePage.h"
+#include "toolkit/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kestravo::toolkit;
+
+namespace {
+
+class CodePage : public ::testing::Test {
+ protected:
+  void TearDown() override { SetAnsiCodePageForTesting(1252); }
+};
+
+std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
+
+}  // namespace
+
+TEST_F(CodePage, EveryWindows1252ByteRoundTripsThroughUtf16AndUtf8) {
+  ASSERT_EQ(AnsiCodePage(), 1252);
+  EXPECT_FALSE(IsMultiByteCodePage());
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::u16string wide = AnsiToUtf16(Byte(b));
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(Utf16ToAnsi(wide), Byte(b));
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(Byte(b))), Byte(b));
+    EXPECT_FALSE(IsDBCSLeadByte(static_cast<uint8_t>(b)));
+  }
+}
+
+TEST_F(CodePage, MapsTheWindows1252SpecificBlock) {
+  struct Row {
+    int byte;
+    char16_t unicode;
+  };
+  const Row rows[] = {
+      {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x83, 0x0192}, {0x85, 0x2026},
+      {0x8A, 0x0160}, {0x8C, 0x0152}, {0x8D, 0x008D}, {0x8E, 0x017D}, {0x8F, 0x008F},
+      {0x90, 0x0090}, {0x92, 0x2019}, {0x96, 0x2013}, {0x97, 0x2014}, {0x99, 0x2122},
+      {0x9C, 0x0153}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
+      {0xFF, 0x00FF}, {0x41, 0x0041},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.byte);
+    EXPECT_EQ(AnsiToUtf16(Byte(r.byte)), std::u16string(1, r.unicode));
+  }
+  EXPECT_EQ(Utf8ToAnsi("Risque modéré"), "Risque mod\xE9r\xE9");
+  EXPECT_EQ(Utf8ToAnsi("Diabète sucré, 5 €, œuvre"), "Diab\xE8te sucr\xE9, 5 \x80, \x9Cuvre");
+  EXPECT_EQ(AnsiToUtf8("\xC9l\xE8ve \x80"), "Élève €");
+}
+
+TEST_F(CodePage, CharactersThePageLacksBecomeTheirBaseLetterOrAQuestionMark) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    std::string ansi;
+  };
+  const Row rows[] = {
+      {"stroke L", "Łódź", "L\xF3" "dz"},
+      {"double acute", "Erdős Ő", "Erdos O"},
+      {"comma below", "Ștefan Țepeș", "Stefan Tepes"},
+      {"caron", "Čapek Dvořák", "Capek Dvor\xE1k"},
+      {"ligature ij", "ĳs", "ijs"},
+      {"extended B", "Ǻngström ǽ", "\xC5ngstr\xF6m \xE6"},
+      {"decomposed acute composes", "e\xCC\x81t\xC3\xA9", "\xE9t\xE9"},
+      {"decomposed mark without composition keeps the letter", "o\xCC\x8B", "o"},
+      {"mark with no letter", "\xCC\x81" "a", "?a"},
+      {"narrow no-break space", "12\xE2\x80\xAF" "000", "12\xA0" "000"},
+      {"Chinese", "中文", "??"},
+      {"outside the BMP counts once", "a😀b", "a?b"},
+      {"malformed UTF-8", "a\xFF\xC3(b", "a??" "(b"},
+      {"truncated sequence", "x\xE2\x82", "x?"},
+      {"overlong encoding", "\xC0\xAF", "??"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(Utf8ToAnsi(r.utf8), r.ansi);
+  }
+  EXPECT_EQ(Utf16ToAnsi(u"Ł\xD800x\xDC00"), "L?x?");
+  EXPECT_EQ(Utf16ToAnsi(u"\xD83D\xDE00"), "?");
+}
+
+TEST_F(CodePage, ShiftJisDetectsAndConvertsDoubleByteCharacters) {
+  SetAnsiCodePageForTesting(932);
+  EXPECT_EQ(AnsiCodePage(), 932);
+  EXPECT_TRUE(IsMultiByteCodePage());
+  EXPECT_TRUE(IsDBCSLeadByte(0x81));
+  EXPECT_TRUE(IsDBCSLeadByte(0x88));
+  EXPECT_TRUE(IsDBCSLeadByte(0xE0));
+  EXPECT_FALSE(IsDBCSLeadByte(0x41));
+  EXPECT_FALSE(IsDBCSLeadByte(0xA1));  // half-width katakana is one byte
+
+  const std::string ansi = Utf8ToAnsi("亜A日本");
+  EXPECT_EQ(ansi, "\x88\x9F" "A" "\x93\xFA\x96\x7B");
+  EXPECT_EQ(AnsiToUtf16(ansi), u"亜A日本");
+  EXPECT_EQ(AnsiToUtf8(ansi), "亜A日本");
+  // A lead byte at the very end has no trail byte.
+  EXPECT_EQ(AnsiToUtf16("A\x88"), u"A?");
+  // Fallbacks still apply on a double-byte page.
+  EXPECT_EQ(Utf8ToAnsi("Łx"), "Lx");
+  EXPECT_EQ(Utf8ToAnsi("😀"), "?");
+}
+
+TEST_F(CodePage, GbkDetectsAndConvertsDoubleByteCharacters) {
+  SetAnsiCodePageForTesting(936);
+  EXPECT_TRUE(IsDBCSLeadByte(0x81));
+  EXPECT_TRUE(IsDBCSLeadByte(0xFE));
+  EXPECT_FALSE(IsDBCSLeadByte(0x7F));
+  const std::string ansi = Utf8ToAnsi("中文 ok");
+  EXPECT_EQ(ansi, "\xD6\xD0\xCE\xC4 ok");
+  EXPECT_EQ(AnsiToUtf16(ansi), u"中文 ok");
+}
+
+TEST_F(CodePage, RejectsOtherCodePagesAndKeepsTheCurrentOne) {
+  SetAnsiCodePageForTesting(932);
+  EXPECT_THROW(SetAnsiCodePageForTesting(65001), Exception);
+  EXPECT_EQ(AnsiCodePage(), 932);
+  SetAnsiCodePageForTesting(1252);
+  EXPECT_FALSE(IsMultiByteCodePage());
+  EXPECT_FALSE(IsDBCSLeadByte(0x88));
+  EXPECT_EQ(Utf8ToAnsi("亜"), "?");
+}
