@@ -1,0 +1,38 @@
+#pragma once
+// The program's decorative pictures, drawn from the SVG sources of the
+// resources at the sizes the windows give them.
+
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace kestravo::app {
+
+enum class TPicture {
+  Electrocardiogram,  // 307 x 320, light trace on the olive background
+  ButtonNew,          // 48 x 48 round grey buttons, transparent around the button
+  ButtonPrint,
+  ButtonExport,
+  ButtonResults,
+  ButtonAbout,
+  ButtonHelp,
+  ButtonQuit,
+  Banner,     // 465 x 59, "KESTRAVO" in gold relief letters, transparent
+  TradeMark,  // 107 x 37, the registered-trade-mark sign, transparent
+  GreyDisc,   // 280 x 280, the chart's back image, on the olive colour
+};
+
+inline constexpr int kPictureCount = 11;
+
+// The picture's size in pixels.
+QSize PictureSize(TPicture picture);
+// The Qt resource path of its SVG source (":/pictures/<name>.svg").
+QString PictureResource(TPicture picture);
+// The picture drawn at its own size (or at size) on a transparent background,
+// ARGB32 premultiplied. Raises toolkit::Exception when the source cannot be read.
+QImage RenderPicture(TPicture picture);
+QImage RenderPicture(TPicture picture, const QSize& size);
+QPixmap PicturePixmap(TPicture picture);
+
+}  // namespace kestravo::app
