@@ -1,0 +1,400 @@
+// PDF values: kinds and numbers, the bytes of every value class, containers
+// and who owns what, streams, and the text and number helpers.
+
+#include "pdf/PdfDoc.h"
+#include "pdf/PdfTypes.h"
+#include "tests/support/PdfCheck.h"
+#include "toolkit/CodePage.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace kestravo::pdf {
+namespace {
+
+using toolkit::TMemoryStream;
+using namespace std::string_literals;
+
+std::string Written(TPdfObject& obj) {
+  TMemoryStream stream;
+  obj.WriteTo(stream);
+  return stream.ToString();
+}
+
+template <class E, class F>
+std::string MessageOf(F&& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return "(no exception)";
+}
+
+TEST(PdfObject, FreshValueIsDirectUntilNumberedAboveZero) {
+  TPdfNumber value(1);
+  EXPECT_EQ(value.ObjectKind(), okDirect);
+  EXPECT_EQ(value.ObjectNumber(), -1);
+  EXPECT_EQ(value.GenerationNumber(), 0);
+  value.AssignNumber(0);
+  EXPECT_EQ(value.ObjectKind(), okDirect);
+  value.AssignNumber(5);
+  EXPECT_EQ(value.ObjectKind(), okIndirect);
+  EXPECT_EQ(value.ObjectNumber(), 5);
+  EXPECT_EQ(Written(value), "5 0 R");
+}
+
+TEST(PdfObject, NumberedFormAndItsRefusalForDirectValues) {
+  TPdfBoolean value(true);
+  EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] {
+              TMemoryStream stream;
+              value.WriteIndirectTo(stream);
+            }),
+            "internal error wrong object type");
+  value.AssignNumber(3);
+  TMemoryStream stream;
+  value.WriteIndirectTo(stream);
+  EXPECT_EQ(stream.ToString(), "3 0 obj\r\ntrue\r\nendobj\r\n");
+}
+
+TEST(PdfObject, VirtualObjectIsOnlyAReference) {
+  auto ref = TPdfVirtualObject::CreateVirtual(7);
+  EXPECT_EQ(ref->ObjectKind(), okVirtual);
+  EXPECT_EQ(ref->GenerationNumber(), 0);
+  EXPECT_EQ(Written(*ref), "7 0 R");
+  TMemoryStream stream;
+  ref->WriteValue(stream);
+  EXPECT_EQ(stream.Size(), 0);
+}
+
+struct SyntaxCase {
+  const char* name;
+  std::function<std::unique_ptr<TPdfObject>()> make;
+  std::string expected;
+};
+
+class ValueSyntax : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(ValueSyntax, WritesItsBytes) {
+  auto obj = GetParam().make();
+  EXPECT_EQ(Written(*obj), GetParam().expected);
+}
+
+template <class T, class... A>
+std::function<std::unique_ptr<TPdfObject>()> Make(A... args) {
+  return [=] { return std::make_unique<T>(args...); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueSyntax,
+    ::testing::Values(
+        SyntaxCase{"Null", Make<TPdfNull>(), "null"},
+        SyntaxCase{"True", Make<TPdfBoolean>(true), "true"},
+        SyntaxCase{"False", Make<TPdfBoolean>(false), "false"},
+        SyntaxCase{"Zero", Make<TPdfNumber>(), "0"},
+        SyntaxCase{"Negative", Make<TPdfNumber>(-12), "-12"},
+        SyntaxCase{"Width", Make<TPdfNumber>(595), "595"},
+        SyntaxCase{"Int32Min", Make<TPdfNumber>(std::numeric_limits<int32_t>::min()), "-2147483648"},
+        SyntaxCase{"RealHalf", Make<TPdfReal>(1.5), "1.5"},
+        SyntaxCase{"RealWhole", Make<TPdfReal>(100.0), "100"},
+        SyntaxCase{"RealSmall", Make<TPdfReal>(0.001), "0.001"},
+        SyntaxCase{"RealNegative", Make<TPdfReal>(-2.75), "-2.75"},
+        SyntaxCase{"RealFifteenDigits", Make<TPdfReal>(1.0 / 3.0), "0.333333333333333"},
+        SyntaxCase{"RealNegativeZero", Make<TPdfReal>(-0.0), "0"},
+        SyntaxCase{"TextEmpty", Make<TPdfText>(""s), "()"},
+        SyntaxCase{"TextParentheses", Make<TPdfText>("a(b)c\\"s), "(a\\(b\\)c\\\\)"},
+        SyntaxCase{"TextUnbalanced", Make<TPdfText>("(("s), "(\\(\\()"},
+        SyntaxCase{"TextLineEnd", Make<TPdfText>("a\r\nb"s), "(a\\r\\nb)"},
+        SyntaxCase{"TextAccent", Make<TPdfText>("\xE9t\xE9"s), "(\xE9t\xE9)"},
+        SyntaxCase{"NameFont", Make<TPdfName>("Times-Roman"s), "/Times-Roman"},
+        SyntaxCase{"NameBlank", Make<TPdfName>("A B"s), "/A#20B"},
+        SyntaxCase{"NamePercent", Make<TPdfName>("50%"s), "/50#25"},
+        SyntaxCase{"NameHash", Make<TPdfName>("a#b"s), "/a#23b"},
+        SyntaxCase{"NameHighByte", Make<TPdfName>("\xE9"s), "/#E9"},
+        SyntaxCase{"NameDelimiters", Make<TPdfName>("()/<>[]{}"s), "/#28#29#2F#3C#3E#5B#5D#7B#7D"},
+        SyntaxCase{"NameControlAndDel", Make<TPdfName>("\x01\x7F~!"s), "/#01#7F~!"},
+        SyntaxCase{"NameNul", Make<TPdfName>("a\0b"s), "/a#00b"},
+        SyntaxCase{"NameEmpty", Make<TPdfName>(""s), "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs the body with LC_NUMERIC set to a locale whose decimal separator is a
+// comma (built into the test folder when the system has none installed).
+bool WithCommaLocale(const std::function<void()>& body) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  bool switched = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+  if (!switched) {
+    const std::string dir = testsupport::MakeTestDir();
+    const auto result = testsupport::RunCommand("localedef -i fr_FR -f UTF-8 " +
+                                                testsupport::QuoteArg(dir + "/fr_FR.UTF-8") + " 2>&1");
+    if (result.ExitCode == 0) {
+      setenv("LOCPATH", dir.c_str(), 1);
+      switched = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    }
+  }
+  if (switched) {
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    body();
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  unsetenv("LOCPATH");
+  return switched;
+}
+
+TEST(PdfReal, PeriodWhateverTheLocale) {
+  const bool ran = WithCommaLocale([] {
+    TPdfReal half(1.5);
+    EXPECT_EQ(Written(half), "1.5");
+    EXPECT_EQ(FormatReal(0.5L), "0.5");
+    EXPECT_EQ(FormatReal(-1.25L), "-1.24");
+  });
+  if (!ran) GTEST_SKIP() << "no French locale available";
+}
+
+struct RealCase {
+  const char* name;
+  long double value;
+  const char* expected;
+};
+
+class FormatRealCases : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(FormatRealCases, TruncationRule) { EXPECT_EQ(FormatReal(GetParam().value), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, FormatRealCases,
+    ::testing::Values(RealCase{"Ten", 10, "10"}, RealCase{"Half", 0.5L, "0.5"},
+                      RealCase{"Quarter", 2.25L, "2.25"}, RealCase{"Third", 1.0L / 3, "0.33"},
+                      RealCase{"AlmostThree", 2.999L, "3"}, RealCase{"EighthUp", 0.125L, "0.13"},
+                      RealCase{"RoundsHalfUp", 12.346L, "12.35"},
+                      RealCase{"NegativeEighth", -0.125L, "-0.12"},
+                      RealCase{"NegativeTowardZero", -1.25L, "-1.24"},
+                      RealCase{"NegativeTruncated", -1.234L, "-1.22"},
+                      RealCase{"TinyNegativeIsZero", -0.004L, "0"},
+                      RealCase{"SmallNegativeIsZero", -0.006L, "0"}, RealCase{"Zero", 0, "0"},
+                      RealCase{"FloatOperand", static_cast<long double>(0.85f * 10), "8.5"},
+                      RealCase{"PageHeight", 842, "842"}, RealCase{"Large", 123456.789L, "123456.79"},
+                      RealCase{"NotANumber", std::numeric_limits<long double>::quiet_NaN(), "0"},
+                      RealCase{"Infinite", std::numeric_limits<long double>::infinity(),
+                               "92233720368547800"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PdfArray, SyntaxAndReferences) {
+  TPdfXref xref;
+  TPdfArray empty;
+  EXPECT_EQ(Written(empty), "[]");
+  const int32_t box[] = {0, 0, 596, 842};
+  auto numbers = TPdfArray::CreateNumberArray(nullptr, box);
+  EXPECT_EQ(Written(*numbers), "[0 0 596 842 ]");
+
+  xref.AddObject(std::make_unique<TPdfNull>());
+  xref.AddObject(std::make_unique<TPdfNull>());
+  xref.AddObject(std::make_unique<TPdfNull>());
+  auto& four = xref.AddObject(std::make_unique<TPdfName>("Four"));
+  TPdfArray holder(&xref);
+  holder.AddElement(four);
+  EXPECT_EQ(Written(holder), "[4 0 R ]");
+  EXPECT_EQ(holder.GetElement(0), &four);
+  EXPECT_EQ(holder.ItemAt(0)->ObjectKind(), okVirtual);
+  EXPECT_EQ(holder.FindNameElement("Four"), &four);
+
+  TPdfArray unmanaged;
+  unmanaged.AddElement(four);
+  EXPECT_EQ(unmanaged.GetElement(0), nullptr);
+  EXPECT_EQ(unmanaged.FindNameElement("Four"), nullptr);
+}
+
+TEST(PdfArray, SameDirectValueOnceSameIndirectObjectTwice) {
+  TPdfXref xref;
+  auto& page = xref.AddObject(std::make_unique<TPdfDictionary>(&xref));
+  TPdfArray array(&xref);
+  TPdfName* name = array.AddElement(std::make_unique<TPdfName>("PDF"));
+  array.AddElement(*name);
+  EXPECT_EQ(array.ElementCount(), 1);
+  array.AddElement(page);
+  array.AddElement(page);
+  EXPECT_EQ(array.ElementCount(), 3);
+  EXPECT_EQ(Written(array), "[/PDF 1 0 R 1 0 R ]");
+}
+
+TEST(PdfArray, RefusesWhatItCannotOwn) {
+  TPdfArray array;
+  TPdfName stranger("X");
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { array.AddElement(stranger); }), "internal error. wrong object.");
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { array.AddElement(std::unique_ptr<TPdfName>()); }),
+            "internal error. wrong object.");
+  auto numbered = std::make_unique<TPdfNumber>(1);
+  numbered->AssignNumber(9);
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { array.AddElement(std::move(numbered)); }),
+            "internal error. wrong object.");
+  EXPECT_EQ(array.ElementCount(), 0);
+}
+
+TEST(PdfArray, NameElementsFoundAndRemovedExactly) {
+  TPdfArray array;
+  array.AddElement(std::make_unique<TPdfNumber>(1));
+  array.AddElement(std::make_unique<TPdfName>("FlateDecode"));
+  array.AddElement(std::make_unique<TPdfName>("DCTDecode"));
+  array.AddElement(std::make_unique<TPdfName>("FlateDecode"));
+  EXPECT_EQ(array.FindNameElement("flatedecode"), nullptr);
+  EXPECT_TRUE(array.RemoveNameElement("FlateDecode"));
+  EXPECT_EQ(Written(array), "[1 /DCTDecode /FlateDecode ]");
+  EXPECT_FALSE(array.RemoveNameElement("Missing"));
+}
+
+TEST(PdfDictionary, SyntaxOrderAndReplacement) {
+  TPdfDictionary dict;
+  EXPECT_EQ(Written(dict), "<<\r\n>>");
+  dict.AddElement("Type", std::make_unique<TPdfName>("Page"));
+  EXPECT_EQ(Written(dict), "<<\r\n/Type /Page\r\n>>");
+  dict.AddElement("Count", std::make_unique<TPdfNumber>(1));
+  dict.AddInternalElement("_Font", std::make_unique<TPdfName>("Arial"));
+  dict.AddElement("Type", std::make_unique<TPdfName>("Pages"));
+  EXPECT_EQ(Written(dict), "<<\r\n/Count 1\r\n/Type /Pages\r\n>>");
+  ASSERT_NE(dict.GetName("_Font"), nullptr);
+  EXPECT_EQ(dict.GetName("_Font")->Value(), "Arial");
+  EXPECT_EQ(dict.ElementCount(), 3);
+  EXPECT_TRUE(dict.GetElement(1).IsInternal());
+
+  // Keys are compared byte for byte.
+  EXPECT_EQ(dict.GetValue("type"), nullptr);
+  EXPECT_EQ(dict.GetValue("Absent"), nullptr);
+  EXPECT_EQ(dict.GetNumber("Type"), nullptr);  // another type
+  dict.RemoveElement("Absent");
+  dict.RemoveElement("Count");
+  EXPECT_EQ(Written(dict), "<<\r\n/Type /Pages\r\n>>");
+  dict.AddElement("A B", std::make_unique<TPdfText>("x"));
+  EXPECT_EQ(Written(dict), "<<\r\n/Type /Pages\r\n/A#20B (x)\r\n>>");
+}
+
+TEST(PdfDictionary, MissingValueRaisesAfterRemovingTheKey) {
+  TPdfDictionary dict;
+  dict.AddElement("Keep", std::make_unique<TPdfNumber>(1));
+  dict.AddElement("Gone", std::make_unique<TPdfNumber>(2));
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddElement("Gone", std::unique_ptr<TPdfObject>()); }),
+            "internal error. wrong object.");
+  EXPECT_EQ(Written(dict), "<<\r\n/Keep 1\r\n>>");
+}
+
+TEST(PdfDictionary, BorrowedDirectValueIsRefusedAndChangesNothing) {
+  TPdfDictionary dict;
+  TPdfNumber* value = dict.AddElement("Length", std::make_unique<TPdfNumber>(3));
+  // Re-adding its own value by reference must neither free nor drop it.
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddElement("Length", *value); }),
+            "internal error. wrong object.");
+  EXPECT_EQ(Written(dict), "<<\r\n/Length 3\r\n>>");
+}
+
+TEST(PdfDictionary, IndirectValuesBecomeReferencesResolvedThroughTheManager) {
+  auto xref = std::make_unique<TPdfXref>();
+  auto& target = xref->AddObject(std::make_unique<TPdfDictionary>(xref.get()));
+  target.AddElement("Type", std::make_unique<TPdfName>("Pages"));
+  auto managed = std::make_unique<TPdfDictionary>(xref.get());
+  TPdfDictionary unmanaged;
+  managed->AddElement("Pages", target);
+  managed->AddInternalElement("_Hidden", target);
+  unmanaged.AddElement("Pages", target);
+  EXPECT_EQ(Written(*managed), "<<\r\n/Pages 1 0 R\r\n>>");
+  EXPECT_EQ(managed->GetDictionary("Pages"), &target);
+  EXPECT_EQ(managed->GetDictionary("_Hidden"), &target);
+  EXPECT_EQ(unmanaged.GetValue("Pages"), nullptr);
+  // Containers hold numbers only: the table may go first or last.
+  xref.reset();
+  EXPECT_EQ(Written(unmanaged), "<<\r\n/Pages 1 0 R\r\n>>");
+  managed.reset();
+}
+
+TEST(PdfStream, WritesLengthAndDropsTheCompressionFilter) {
+  TPdfStream empty;
+  EXPECT_EQ(Written(empty), "<<\r\n/Length 0\r\n/Filter []\r\n>>\r\nstream\r\n\nendstream");
+
+  TPdfStream stream;
+  stream.Data().WriteString("BT");
+  EXPECT_EQ(Written(stream), "<<\r\n/Length 2\r\n/Filter []\r\n>>\r\nstream\r\nBT\nendstream");
+
+  TPdfStream filtered;
+  filtered.Data().WriteString("abc");
+  filtered.Data().SetPosition(1);  // the whole buffer is written whatever the position
+  filtered.Dictionary().GetArray("Filter")->AddElement(std::make_unique<TPdfName>("FlateDecode"));
+  filtered.Dictionary().GetArray("Filter")->AddElement(std::make_unique<TPdfName>("DCTDecode"));
+  const std::string expected = "<<\r\n/Length 3\r\n/Filter [/DCTDecode ]\r\n>>\r\nstream\r\nabc\nendstream";
+  EXPECT_EQ(Written(filtered), expected);
+  EXPECT_EQ(filtered.Dictionary().GetNumber("Length")->Value(), 3);
+  EXPECT_EQ(filtered.Dictionary().GetArray("Filter")->ElementCount(), 1);
+  EXPECT_EQ(Written(filtered), expected);
+}
+
+TEST(PdfBinary, WritesItsBytesVerbatim) {
+  TPdfBinary binary;
+  EXPECT_EQ(Written(binary), "");
+  binary.Data().WriteString("<00FF>\r\n");
+  EXPECT_EQ(Written(binary), "<00FF>\r\n");
+}
+
+TEST(PdfTextHelpers, EscapesHexAndHeader) {
+  EXPECT_EQ(EscapeText("()\\\r\n\t\b\f"), "\\(\\)\\\\\\r\\n\\t\\b\\f");
+  EXPECT_EQ(EscapeText("\x01\x7F\xE9z"), "\x01\x7F\xE9z");
+  EXPECT_EQ(TextToHex("\x00\xFF" "a"s), "00FF61");
+  EXPECT_EQ(TextToHex(""), "");
+  EXPECT_EQ(UnicodeHeader(), "FEFF001B656E001B");
+  EXPECT_EQ(CharacterCount(""), 0);
+  EXPECT_EQ(CharacterCount("abc"), 3);
+  EXPECT_EQ(CharacterCount("\x82\xA0"), 2);
+  EXPECT_FALSE(ContainsMultiByte("\x82\xA0\xE9"));
+}
+
+class DoubleByteCodePage : public ::testing::Test {
+ protected:
+  void SetUp() override { toolkit::SetAnsiCodePageForTesting(932); }
+  void TearDown() override { toolkit::SetAnsiCodePageForTesting(1252); }
+};
+
+TEST_F(DoubleByteCodePage, TextWithADoubleByteCharacterTakesTheUnicodeForm) {
+  // 0x82 0xA0 is HIRAGANA LETTER A (U+3042) in code page 932.
+  const std::string hiragana = "A\x82\xA0";
+  EXPECT_TRUE(ContainsMultiByte(hiragana));
+  EXPECT_EQ(TextToUnicodeHex(hiragana), "00413042");
+  EXPECT_EQ(CharacterCount(hiragana), 2);
+  TPdfText text(hiragana);
+  EXPECT_EQ(Written(text), "<FEFF001B656E001B00413042>");
+
+  // Half-width katakana (0xB1) and ASCII are single bytes: the literal form.
+  TPdfText single("(\xB1)");
+  EXPECT_FALSE(ContainsMultiByte(single.Value()));
+  EXPECT_EQ(CharacterCount(single.Value()), 3);
+  EXPECT_EQ(Written(single), "(\\(\xB1\\))");
+}
+
+TEST(PdfDate, SixteenBytesWithoutSeparators) {
+  EXPECT_EQ(PdfDateString(toolkit::EncodeDateTime(2026, 12, 15, 6, 12, 27)), "D:20261215061227");
+  EXPECT_EQ(PdfDateString(toolkit::EncodeDateTime(2027, 1, 1, 0, 0, 0)), "D:20270101000000");
+  EXPECT_EQ(PdfDateString(toolkit::EncodeDateTime(1999, 12, 31, 23, 59, 59)), "D:19991231235959");
+}
+
+TEST(PdfDictionaryType, NameOfTypeOrEmpty) {
+  TPdfDictionary dict;
+  EXPECT_EQ(DictionaryTypeName(dict), "");
+  dict.AddElement("Type", std::make_unique<TPdfNumber>(1));
+  EXPECT_EQ(DictionaryTypeName(dict), "");
+  dict.AddElement("Type", std::make_unique<TPdfName>("XObject"));
+  EXPECT_EQ(DictionaryTypeName(dict), "XObject");
+}
+
+TEST(PdfRect, FieldsInOrder) {
+  const TPdfRect rect = MakePdfRect(1, 2, 3, 4);
+  EXPECT_EQ(rect.Left, 1);
+  EXPECT_EQ(rect.Top, 2);
+  EXPECT_EQ(rect.Right, 3);
+  EXPECT_EQ(rect.Bottom, 4);
+}
+
+}  // namespace
+}  // namespace kestravo::pdf
