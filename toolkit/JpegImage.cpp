@@ -181,7 +181,8 @@ bool RunDecode(TDecodeJob* job) {
 // Reads the header, then (unless headerOnly) decodes the whole picture into
 // pixels (or drops the rows when pixels is null). Raises EInvalidGraphic.
 void Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, TDecodeJob& job) {
-  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) BadJpeg("le marqueur de début d'image (FF D8) est absent");
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) BadJpeg("le marqueur de début d'image (FF D8) est absent");
+  if (size < 4) BadJpeg("fichier tronqué (" + std::to_string(size) + " octets)");
   std::memset(static_cast<void*>(&job), 0, sizeof job);
   job.data = data;
   job.size = size;
