@@ -1,0 +1,31 @@
+#include "app/engine/ScoreChartModel.h"
+
+#include <utility>
+
+namespace kestravo::app {
+
+TScoreChartModel::TScoreChartModel() : title_(1) {}
+
+void TScoreChartModel::SetTitleFirstLine(std::string line) {
+  if (title_.empty()) title_.emplace_back();
+  if (title_[0] == line) return;
+  title_[0] = std::move(line);
+  Changed();
+}
+
+void TScoreChartModel::Clear() {
+  if (points_.empty()) return;
+  points_.clear();
+  Changed();
+}
+
+void TScoreChartModel::Add(double value, std::string label, TColor color) {
+  points_.push_back(TScorePoint{value, std::move(label), color});
+  Changed();
+}
+
+void TScoreChartModel::Changed() {
+  if (OnChange) OnChange(*this);
+}
+
+}  // namespace kestravo::app
