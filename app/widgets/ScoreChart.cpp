@@ -51,7 +51,7 @@ class TInjectedMouseEvent : public QMouseEvent {
 constexpr double kMargin = 6;
 constexpr double kTitlePadding = 4;
 constexpr double kMarkPaddingX = 4;
-constexpr double kMarkPaddingY = 1;
+constexpr double kMarkPaddingY = 2;
 const QColor kMarkTextColor(0, 0, 0);
 const QColor kMarkFrameColor(0, 0, 0);
 const QColor kConnectorColor(128, 128, 128);
@@ -357,7 +357,8 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
   const double plotWidth = plotRight - plotLeft;
   const double depth =
       settings_.View3D ? std::round(plotWidth * settings_.Chart3DPercent / 100.0) : 0;
-  const QPointF depthOffset(std::round(depth * 0.75), -std::round(depth * 0.75));
+  // Oblique view: the back face sits half the depth to the right and up.
+  const QPointF depthOffset(std::round(depth * 0.5), -std::round(depth * 0.5));
 
   const double labelHeight = std::ceil(labelMetrics.height());
   const double baseY = size.height() - kMargin - labelHeight - 4;

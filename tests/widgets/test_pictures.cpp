@@ -1,0 +1,126 @@
+#include "app/widgets/Pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <cstdlib>
+
+using namespace kestravo::app;
+
+namespace {
+
+QString OutputDir() {
+  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
+  QString dir = QString::fromLocal8Bit(build ? build : ".") + "/test-output/pictures";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+struct Expected {
+  TPicture picture;
+  const char* name;
+  int width, height;
+  bool opaque;  // drawn on the olive background rather than with transparency
+};
+
+const Expected kExpected[] = {
+    {TPicture::Electrocardiogram, "ecg", 307, 320, true},
+    {TPicture::ButtonNew, "button-new", 48, 48, false},
+    {TPicture::ButtonPrint, "button-print", 48, 48, false},
+    {TPicture::ButtonExport, "button-export", 48, 48, false},
+    {TPicture::ButtonResults, "button-results", 48, 48, false},
+    {TPicture::ButtonAbout, "button-about", 48, 48, false},
+    {TPicture::ButtonHelp, "button-help", 48, 48, false},
+    {TPicture::ButtonQuit, "button-quit", 48, 48, false},
+    {TPicture::Banner, "banner", 465, 59, false},
+    {TPicture::TradeMark, "trademark", 107, 37, false},
+    {TPicture::GreyDisc, "grey-disc", 280, 280, true},
+};
+
+int DistinctColours(const QImage& image) {
+  QList<QRgb> seen;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) {
+      const QRgb c = image.pixel(x, y);
+      if (!seen.contains(c)) seen.append(c);
+      if (seen.size() > 50) return static_cast<int>(seen.size());
+    }
+  return static_cast<int>(seen.size());
+}
+
+double OpaqueShare(const QImage& image) {
+  int opaque = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) == 255;
+  return double(opaque) / (image.width() * image.height());
+}
+
+}  // namespace
+
+TEST(Pictures, EveryPictureDrawsAtItsSize) {
+  static_assert(std::size(kExpected) == kPictureCount);
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(PictureSize(e.picture), QSize(e.width, e.height));
+    EXPECT_EQ(PictureResource(e.picture), QString(":/pictures/%1.svg").arg(e.name));
+    EXPECT_TRUE(QFile::exists(PictureResource(e.picture)));
+    const QImage image = RenderPicture(e.picture);
+    ASSERT_EQ(image.size(), QSize(e.width, e.height));
+    EXPECT_TRUE(image.save(OutputDir() + "/" + e.name + ".png"));
+    // Something is drawn, with shading rather than one flat colour.
+    EXPECT_GT(DistinctColours(image), 10);
+    const double opaque = OpaqueShare(image);
+    if (e.opaque) {
+      EXPECT_EQ(opaque, 1.0);
+      EXPECT_EQ(image.pixelColor(0, 0), QColor(77, 77, 57));
+    } else {
+      EXPECT_LT(opaque, 0.9);
+      EXPECT_GT(opaque, 0.02);
+      EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    }
+  }
+}
+
+TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
+  for (TPicture button : {TPicture::ButtonNew, TPicture::ButtonPrint, TPicture::ButtonExport,
+                          TPicture::ButtonResults, TPicture::ButtonAbout, TPicture::ButtonHelp,
+                          TPicture::ButtonQuit}) {
+    const QImage image = RenderPicture(button);
+    // Opaque inside the disc, clear outside it.
+    EXPECT_EQ(qAlpha(image.pixel(24, 40)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(45, 3)), 0);
+    const QColor rim = image.pixelColor(24, 5);
+    EXPECT_NEAR(rim.red(), rim.blue(), 12);
+  }
+  const QImage plain = RenderPicture(TPicture::ButtonNew);
+  const QImage printer = RenderPicture(TPicture::ButtonPrint);
+  EXPECT_NE(plain, printer);
+  const QImage quit = RenderPicture(TPicture::ButtonQuit);
+  const QColor red = quit.pixelColor(24, 14);
+  EXPECT_GT(red.red(), 150);
+  EXPECT_LT(red.green(), 60);
+}
+
+TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
+  const QImage big = RenderPicture(TPicture::ButtonHelp, QSize(96, 96));
+  EXPECT_EQ(big.size(), QSize(96, 96));
+
+  // The footer as the main window composes it: gold band, banner, trade-mark sign.
+  QImage footer(804, 73, QImage::Format_RGB32);
+  footer.fill(QColor(255, 209, 87));
+  {
+    QPainter painter(&footer);
+    painter.drawImage(152, 7, RenderPicture(TPicture::Banner));
+    painter.drawImage(552, 8, RenderPicture(TPicture::TradeMark));
+  }
+  footer.save(OutputDir() + "/footer.png");
+  // The letters show darker relief edges on the gold.
+  int dark = 0;
+  for (int x = 152; x < 617; ++x)
+    for (int y = 7; y < 66; ++y) dark += qGray(footer.pixel(x, y)) < 120;
+  EXPECT_GT(dark, 200);
+}
