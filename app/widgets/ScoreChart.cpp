@@ -1,5 +1,6 @@
 #include "app/widgets/ScoreChart.h"
 
+#include "app/engine/ScoreChartModel.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Format.h"
 
@@ -32,6 +33,10 @@ QString FreshSeriesName() {
     QString name = QStringLiteral("Series%1").arg(n);
     if (!LiveSeriesNames().count(name)) return name;
   }
+}
+
+QString FromAnsi(const std::string& ansi) {
+  return QString::fromStdU16String(toolkit::AnsiToUtf16(ansi));
 }
 
 QFont ArialPixels(int pixels, bool bold) {
@@ -122,8 +127,7 @@ TColor TBarSeries::PointColor(int index) const {
 }
 
 QString TBarSeries::MarkText(int index) const {
-  const std::string ansi = toolkit::FormatFloat(marksFormat_, Point(index).Value);
-  return QString::fromStdU16String(toolkit::AnsiToUtf16(ansi));
+  return FromAnsi(toolkit::FormatFloat(marksFormat_, Point(index).Value));
 }
 
 void TBarSeries::SetSeriesColor(TColor color) {
@@ -297,6 +301,18 @@ void TScoreChart::ClearSeries() {
 void TScoreChart::AddPoint(double value, const QString& label, TColor color) {
   if (series_.empty()) AddSeries(std::make_unique<TBarSeries>());
   series_.front()->Add(value, label, color);
+}
+
+void TScoreChart::AssignModel(const TScoreChartModel& model) {
+  QStringList title;
+  for (const std::string& line : model.TitleLines()) title.append(FromAnsi(line));
+  settings_.TitleText = title;
+  if (series_.empty()) AddSeries(std::make_unique<TBarSeries>(FromAnsi(model.SeriesName())));
+  TBarSeries& series = *series_.front();
+  series.Clear();
+  for (const TScorePoint& point : model.Points())
+    series.Add(point.Value, FromAnsi(point.Label), point.Color);
+  Changed();
 }
 
 void TScoreChart::AssignSettings(const TScoreChart& source) {

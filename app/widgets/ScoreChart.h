@@ -27,6 +27,8 @@ class QWheelEvent;
 
 namespace kestravo::app {
 
+class TScoreChartModel;
+
 using TColor = std::int32_t;
 
 // Colour integers hold red in the lowest byte.
@@ -187,6 +189,11 @@ class TScoreChart : public QWidget {
   // The points of the first series (created when the chart has none).
   void ClearSeries();
   void AddPoint(double value, const QString& label, TColor color = clTeeColor);
+
+  // Shows what the score engine's chart model holds: its title lines and its
+  // points as the first series (created under the model's series name when
+  // the chart has none). Texts are converted from the ANSI code page.
+  void AssignModel(const TScoreChartModel& model);
 
   // Gives this chart the settings of source (title, axes, 3D, colours, back
   // image); not its size, not its series.

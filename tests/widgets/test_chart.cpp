@@ -1,6 +1,7 @@
 #include "app/widgets/Pictures.h"
 #include "app/widgets/ScoreChart.h"
 
+#include "app/engine/ScoreChartModel.h"
 #include "toolkit/Format.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,31 @@ TEST_F(ChartTest, TitleFirstLineIsReplaced) {
   chart.SetTitleText({"a", "b"});
   chart.SetTitleFirstLine("Risque élevé");
   EXPECT_EQ(chart.TitleText(), (QStringList{"Risque élevé", "b"}));
+}
+
+TEST_F(ChartTest, ShowsTheEnginesChartModel) {
+  TScoreChartModel model;
+  TScoreChart chart;
+  model.OnChange = [&chart](TScoreChartModel& sender) { chart.AssignModel(sender); };
+  model.SetTitleFirstLine("Risque mod\xE9r\xE9");
+  model.Clear();
+  model.Add(1, "SCORE", kOrange);
+  model.Add(1.3, "RISQUE", kOrange);
+  EXPECT_EQ(chart.TitleText(), QStringList{"Risque modéré"});
+  ASSERT_EQ(chart.SeriesCount(), 1);
+  EXPECT_EQ(chart.Series(0).Name(), "Series1");
+  ASSERT_EQ(chart.Series(0).Count(), 2);
+  EXPECT_EQ(chart.Series(0).Point(1).Label, "RISQUE");
+  EXPECT_EQ(chart.Series(0).Point(1).Value, 1.3);
+  EXPECT_EQ(chart.Series(0).PointColor(1), kOrange);
+  EXPECT_EQ(chart.Series(0).MarkText(1), "1,3");
+
+  // Refilled, the chart holds the model's two points only.
+  model.Clear();
+  model.Add(0, "SCORE", kGreen);
+  model.Add(0, "RISQUE", kGreen);
+  ASSERT_EQ(chart.Series(0).Count(), 2);
+  EXPECT_EQ(chart.Series(0).PointColor(0), kGreen);
 }
 
 // The hidden value axis always covers 0 and the larger value.
