@@ -1,5 +1,6 @@
 #include "toolkit/Stream.h"
 
+#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
 #include <algorithm>
@@ -12,7 +13,8 @@
 namespace kestravo::toolkit {
 
 namespace {
-constexpr const char* kWriteError = "Erreur d'écriture dans le flux";
+// Messages are ANSI bytes like every other string of the toolkit.
+constexpr const char* kWriteError = "Erreur d'\xE9" "criture dans le flux";
 constexpr const char* kReadError = "Erreur de lecture du flux";
 }  // namespace
 
@@ -105,11 +107,13 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     case TFileMode::fmOpenWrite: flags |= O_WRONLY; break;
     case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
   }
+  // Names are ANSI bytes; the file system speaks UTF-8.
+  const std::string path = AnsiToUtf8(fileName);
   do {
-    fd_ = ::open(fileName.c_str(), flags, 0666);
+    fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de créer le fichier " + fileName);
+    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
     throw EFOpenError("Impossible d'ouvrir le fichier " + fileName);
   }
 }

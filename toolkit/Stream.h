@@ -63,9 +63,10 @@ enum class TFileMode { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
 class TFileStream : public TStream {
  public:
-  // fmCreate creates the file or empties an existing one; a failure raises
-  // EFCreateError "Impossible de créer le fichier <name>". The open modes raise
-  // EFOpenError "Impossible d'ouvrir le fichier <name>".
+  // The name is in the ANSI code page, like every byte string. fmCreate creates
+  // the file or empties an existing one; a failure raises EFCreateError
+  // "Impossible de créer le fichier <name>" (ANSI bytes, the name as given).
+  // The open modes raise EFOpenError "Impossible d'ouvrir le fichier <name>".
   TFileStream(const std::string& fileName, TFileMode mode);
   ~TFileStream() override;
 

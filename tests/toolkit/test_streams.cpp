@@ -45,7 +45,7 @@ TEST(Streams, FileStreamCreationFailureNamesTheFile) {
     TFileStream f(path, TFileMode::fmCreate);
     FAIL() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + path);
+    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
     EXPECT_STREQ(e.what(), e.Message().c_str());
   }
   EXPECT_THROW(TFileStream(path, TFileMode::fmOpenRead), EFOpenError);
