@@ -4,6 +4,7 @@
 // text widths are measured.
 
 #include "pdf/PdfTypes.h"
+#include "toolkit/Component.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,9 +20,11 @@ class TPdfDictionary;
 class TPdfStream;
 
 // 24-bit RGB with red in the lowest byte; 0 or negative (system colours) is black.
-using TColor = int32_t;
-
-enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+using toolkit::TColor;
+using toolkit::TAlignment;
+using toolkit::taLeftJustify;
+using toolkit::taRightJustify;
+using toolkit::taCenter;
 
 // The text state of a canvas. The font is borrowed from the document.
 class TPdfCanvasAttribute {
@@ -126,6 +129,7 @@ class TPdfCanvas {
   void SetCharSpace(float ASpace);
   void SetWordSpace(float ASpace);
   void ShowText(std::string_view AText);
+  // The name is escaped as in the resource dictionary, so that both match.
   void PaintXObject(std::string_view AName);
 
   // AName is a registered font name ("Arial", "Times-Bold", ...). Needs a page.
@@ -142,7 +146,7 @@ class TPdfCanvas {
 
  private:
   void StoreTextState();
-  void AddXObjectResource(const std::string& AXObjectName, const char* AOperation);
+  TPdfXObject& AddXObjectResource(const std::string& AXObjectName, const char* AOperation);
 
   TPdfStream* contents_ = nullptr;
   TPdfDictionary* page_ = nullptr;

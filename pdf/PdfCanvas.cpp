@@ -1,0 +1,336 @@
+#include "pdf/PdfCanvas.h"
+
+#include "pdf/PdfDoc.h"
+
+#include <cmath>
+#include <string>
+
+namespace kestravo::pdf {
+
+namespace {
+
+// Keys of the text state a canvas leaves in a page ("_HScalling" as readers
+// of earlier files know it).
+constexpr const char* kFontKey = "_Font";
+constexpr const char* kFontSizeKey = "_Font_Size";
+constexpr const char* kWordSpaceKey = "_Word_Space";
+constexpr const char* kCharSpaceKey = "_Char_Space";
+constexpr const char* kHScalingKey = "_HScalling";
+constexpr const char* kLeadingKey = "_Leading";
+
+// Comparisons written so that NaN fails every range check.
+bool InRange(float value, float low, float high) { return value >= low && value <= high; }
+
+std::string Operand(long double value) { return FormatReal(value) + " "; }
+
+// One colour byte as an operand: the byte over 255, in extended precision.
+std::string ColorOperand(TColor color, int shift) {
+  return Operand(static_cast<long double>((color >> shift) & 0xFF) / 255.0L);
+}
+
+std::string ColorOperands(TColor AColor) {
+  const TColor c = AColor <= 0 ? 0 : AColor;
+  return ColorOperand(c, 0) + ColorOperand(c, 8) + ColorOperand(c, 16);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TPdfCanvasAttribute
+
+void TPdfCanvasAttribute::SetWordSpace(float AValue) {
+  if (!(AValue >= 0)) throw EPdfInvalidValue("SetWordSpace --invalid word space");
+  wordSpace_ = AValue;
+}
+
+void TPdfCanvasAttribute::SetCharSpace(float AValue) {
+  if (!InRange(AValue, -30, 300)) throw EPdfInvalidValue("SetCharSpace --invalid char space");
+  charSpace_ = AValue;
+}
+
+void TPdfCanvasAttribute::SetFontSize(float AValue) {
+  if (!InRange(AValue, 0, 300)) throw EPdfInvalidValue("SetFontSize --invalid font size");
+  fontSize_ = AValue;
+}
+
+void TPdfCanvasAttribute::SetHorizontalScaling(uint16_t AValue) {
+  if (AValue < 10 || AValue > 300)
+    throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
+  horizontalScaling_ = AValue;
+}
+
+void TPdfCanvasAttribute::SetLeading(float AValue) {
+  if (!InRange(AValue, 0, 300)) throw EPdfInvalidValue("SetLeading --invalid leading");
+  leading_ = AValue;
+}
+
+float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
+  // Every intermediate stays a 32-bit float so that alignment matches the
+  // widths the layout components measured with the same state.
+  float sum = 0;
+  const int32_t length = static_cast<int32_t>(AText.size());
+  for (int32_t i = 1; i <= length; ++i) {
+    const float w = font_ ? static_cast<float>(font_->GetCharWidth(AText, i)) : 0.0f;
+    float t = w * fontSize_ / 1000.0f;
+    if (horizontalScaling_ != 100) t = static_cast<float>(horizontalScaling_) * t / 100.0f;
+    // A character without width gets no character spacing.
+    if (t > 0)
+      t = t + charSpace_;
+    else
+      t = 0;
+    if (AText[static_cast<size_t>(i - 1)] == ' ' && wordSpace_ > 0 && i != length) t = t + wordSpace_;
+    sum = sum + t;
+  }
+  return sum - charSpace_;
+}
+
+// ---------------------------------------------------------------------------
+// TPdfCanvas
+
+TPdfCanvas::TPdfCanvas(TPdfDoc* ADoc) : doc_(ADoc), attribute_(std::make_unique<TPdfCanvasAttribute>()) {}
+
+TPdfCanvas::~TPdfCanvas() = default;
+
+TPdfDictionary& TPdfCanvas::GetPage() const {
+  if (!page_) throw EPdfInvalidOperation("GetPage --the Page is nil");
+  return *page_;
+}
+
+TPdfDoc& TPdfCanvas::GetDoc() const {
+  if (!doc_) throw EPdfInvalidOperation("ERROR: GetDoc documant is nil.");
+  return *doc_;
+}
+
+void TPdfCanvas::ReleasePage() {
+  page_ = nullptr;
+  contents_ = nullptr;
+  attribute_->SetFont(nullptr);
+}
+
+void TPdfCanvas::StoreTextState() {
+  TPdfDictionary& page = *page_;
+  const TPdfCanvasAttribute& a = *attribute_;
+  if (a.Font()) page.AddInternalElement(kFontKey, std::make_unique<TPdfName>(a.Font()->Name()));
+  page.AddInternalElement(kFontSizeKey, std::make_unique<TPdfReal>(a.FontSize()));
+  page.AddInternalElement(kWordSpaceKey, std::make_unique<TPdfReal>(a.WordSpace()));
+  page.AddInternalElement(kCharSpaceKey, std::make_unique<TPdfReal>(a.CharSpace()));
+  page.AddInternalElement(kHScalingKey, std::make_unique<TPdfNumber>(a.HorizontalScaling()));
+  page.AddInternalElement(kLeadingKey, std::make_unique<TPdfReal>(a.Leading()));
+}
+
+void TPdfCanvas::SetPage(TPdfDictionary* APage) {
+  if (page_) StoreTextState();
+  page_ = APage;
+  contents_ = APage ? APage->GetValueAs<TPdfStream>("Contents") : nullptr;
+  if (!APage) return;
+
+  TPdfCanvasAttribute& a = *attribute_;
+  if (const TPdfName* font = APage->GetName(kFontKey)) {
+    // A page left earlier: its state comes back without writing anything.
+    a.SetFont(&GetDoc().GetFont(font->Value()));
+    const auto real = [&](const char* key) {
+      const TPdfReal* value = APage->GetReal(key);
+      return value ? static_cast<float>(value->Value()) : 0.0f;
+    };
+    const TPdfNumber* scaling = APage->GetNumber(kHScalingKey);
+    a.SetFontSize(real(kFontSizeKey));
+    a.SetWordSpace(real(kWordSpaceKey));
+    a.SetCharSpace(real(kCharSpaceKey));
+    a.SetHorizontalScaling(static_cast<uint16_t>(scaling ? scaling->Value() : 100));
+    a.SetLeading(real(kLeadingKey));
+    return;
+  }
+
+  a.SetFont(nullptr);
+  SetFont("Arial", 10);
+  a.SetCharSpace(0);
+  a.SetWordSpace(0);
+  a.SetHorizontalScaling(100);
+  a.SetLeading(0);
+}
+
+void TPdfCanvas::SetPageWidth(int32_t AValue) {
+  TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
+  TPdfNumber* right = mediaBox ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(2)) : nullptr;
+  if (!right) throw EPdfInvalidOperation("Can not chenge width of this page..");
+  right->SetValue(AValue);
+}
+
+void TPdfCanvas::SetPageHeight(int32_t AValue) {
+  TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
+  TPdfNumber* top = mediaBox ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(3)) : nullptr;
+  if (!top) throw EPdfInvalidOperation("SetPageHeight --the page has no MediaBox.");
+  top->SetValue(AValue);
+}
+
+int32_t TPdfCanvas::GetPageHeight() const {
+  const TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
+  const TPdfNumber* top =
+      mediaBox && mediaBox->ElementCount() > 3 ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(3)) : nullptr;
+  return top ? top->Value() : GetDoc().DefaultPageHeight();
+}
+
+void TPdfCanvas::WriteString(std::string_view S) {
+  if (isVirtual_ || !contents_) return;
+  contents_->Data().WriteString(S);
+}
+
+void TPdfCanvas::GSave() { WriteString("q\n"); }
+void TPdfCanvas::GRestore() { WriteString("Q\n"); }
+
+void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F) {
+  WriteString(Operand(A) + Operand(B) + Operand(C) + Operand(D) + Operand(E) + Operand(F) + "cm\n");
+}
+
+void TPdfCanvas::SetLineWidth(float AWidth) { WriteString(Operand(AWidth) + "w\n"); }
+
+void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t APhase) {
+  std::string line = "[";
+  // A leading 0 would mean an invisible dash: it stands for a solid line.
+  if (!AArray.empty() && AArray.front() != 0)
+    for (uint8_t element : AArray) line += std::to_string(element) + " ";
+  line += "] " + std::to_string(APhase) + " d\n";
+  WriteString(line);
+}
+
+void TPdfCanvas::MoveTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "m\n"); }
+void TPdfCanvas::LineTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "l\n"); }
+
+void TPdfCanvas::Rectangle(float X, float Y, float AWidth, float AHeight) {
+  WriteString(Operand(X) + Operand(Y) + Operand(AWidth) + Operand(AHeight) + "re\n");
+}
+
+void TPdfCanvas::ClosePath() { WriteString("h\n"); }
+void TPdfCanvas::NewPath() { WriteString("n\n"); }
+void TPdfCanvas::Stroke() { WriteString("S\n"); }
+void TPdfCanvas::ClosePathStroke() { WriteString("s\n"); }
+void TPdfCanvas::Fill() { WriteString("f\n"); }
+void TPdfCanvas::ClosePathFillStroke() { WriteString("b\n"); }
+void TPdfCanvas::Clip() { WriteString("W\n"); }
+
+void TPdfCanvas::SetRGBFillColor(TColor AColor) { WriteString(ColorOperands(AColor) + "rg\n"); }
+void TPdfCanvas::SetRGBStrokeColor(TColor AColor) { WriteString(ColorOperands(AColor) + "RG\n"); }
+
+void TPdfCanvas::BeginText() { WriteString("BT\n"); }
+void TPdfCanvas::EndText() { WriteString("ET\n"); }
+
+void TPdfCanvas::MoveTextPosition(float TX, float TY) { WriteString(Operand(TX) + Operand(TY) + "Td\n"); }
+
+void TPdfCanvas::SetFontAndSize(std::string_view AName, float ASize) {
+  WriteString(std::string(AName) + " " + Operand(ASize) + "Tf\n");
+}
+
+void TPdfCanvas::SetCharSpace(float ASpace) {
+  if (ASpace == attribute_->CharSpace()) return;
+  attribute_->SetCharSpace(ASpace);
+  if (contents_) WriteString(Operand(ASpace) + "Tc\n");
+}
+
+void TPdfCanvas::SetWordSpace(float ASpace) {
+  if (ASpace == attribute_->WordSpace()) return;
+  attribute_->SetWordSpace(ASpace);
+  if (contents_) WriteString(Operand(ASpace) + "Tw\n");
+}
+
+void TPdfCanvas::ShowText(std::string_view AText) {
+  if (ContainsMultiByte(AText))
+    WriteString("<" + TextToHex(AText) + "> Tj\n");
+  else
+    WriteString("(" + EscapeText(AText) + ") Tj\n");
+}
+
+void TPdfCanvas::PaintXObject(std::string_view AName) {
+  // Resource keys are written as escaped names; an operand spelled otherwise
+  // would name nothing (or break the line for a name holding a blank).
+  toolkit::TMemoryStream name;
+  TPdfName(std::string(AName)).WriteValue(name);
+  WriteString(name.ToString() + " Do\n");
+}
+
+void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
+  TPdfDictionary& page = GetPage();
+  TPdfFont& font = GetDoc().GetFont(AName);
+  TPdfCanvasAttribute& a = *attribute_;
+  if (&font == a.Font() && ASize == a.FontSize()) return;
+
+  const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
+  if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
+  const std::string key = name->Value();
+  if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
+    resources->AddElement(key, *font.Dictionary());
+  if (contents_) SetFontAndSize("/" + key, ASize);
+  a.SetFont(&font);
+  a.SetFontSize(ASize);
+}
+
+float TPdfCanvas::TextWidth(std::string_view AText) const { return attribute_->TextWidth(AText); }
+
+void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment,
+                          bool AClipping) {
+  const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
+  const float W = TextWidth(AText);
+  // Whole-point shifts, ties to even (the default rounding mode).
+  float d = 0;
+  if (AAlignment == taRightJustify)
+    d = (R - L) - std::nearbyint(W);
+  else if (AAlignment == taCenter)
+    d = std::nearbyint(((R - L) - W) / 2.0f);
+
+  if (AClipping) {
+    GSave();
+    MoveTo(L, T);
+    LineTo(L, B);
+    LineTo(R, B);
+    LineTo(R, T);
+    ClosePath();
+    Clip();
+    NewPath();
+  }
+  BeginText();
+  // The baseline lies 0.85 font sizes below the top edge.
+  const float baseline =
+      static_cast<float>(static_cast<long double>(T) - static_cast<long double>(attribute_->FontSize()) * 0.85L);
+  MoveTextPosition(L + d, baseline);
+  ShowText(AText);
+  EndText();
+  if (AClipping) GRestore();
+}
+
+TPdfXObject& TPdfCanvas::AddXObjectResource(const std::string& AXObjectName, const char* AOperation) {
+  TPdfXObject* object = GetDoc().LookupXObject(AXObjectName);
+  if (!object) throw EPdfInvalidValue(std::string(AOperation) + " --XObject not found: " + AXObjectName);
+  TPdfDictionary* resources = PageResource(GetPage(), "XObject");
+  if (resources && !resources->GetValue(AXObjectName)) resources->AddElement(AXObjectName, *object);
+  return *object;
+}
+
+namespace {
+
+std::string XObjectName(const TPdfXObject& object) {
+  const TPdfName* name = object.Dictionary().GetName("Name");
+  return name ? name->Value() : std::string();
+}
+
+}  // namespace
+
+void TPdfCanvas::DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName) {
+  TPdfXObject& object = AddXObjectResource(AXObjectName, "DrawXObject");
+  GSave();
+  Concat(AWidth, 0, 0, AHeight, X, Y);
+  PaintXObject(XObjectName(object));
+  GRestore();
+}
+
+void TPdfCanvas::DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float AClipX, float AClipY,
+                               float AClipWidth, float AClipHeight, const std::string& AXObjectName) {
+  TPdfXObject& object = AddXObjectResource(AXObjectName, "DrawXObjectEx");
+  GSave();
+  Rectangle(AClipX, AClipY, AClipWidth, AClipHeight);
+  Clip();
+  NewPath();
+  Concat(AWidth, 0, 0, AHeight, X, Y);
+  PaintXObject(XObjectName(object));
+  GRestore();
+}
+
+}  // namespace kestravo::pdf
