@@ -4,6 +4,16 @@
 
 namespace kestravo::app {
 
+TColor ScoreBarColor(int32_t score) {
+  if (score <= 0) return clBarGreen;
+  return score == 1 ? clBarOrange : clBarDarkRed;
+}
+
+TColor RiskBarColor(double risk) {
+  if (risk <= 0) return clBarGreen;
+  return risk <= 3 ? clBarOrange : clBarDarkRed;
+}
+
 TScoreChartModel::TScoreChartModel() : title_(1) {}
 
 void TScoreChartModel::SetTitleFirstLine(std::string line) {

@@ -2,20 +2,6 @@
 
 namespace kestravo::app {
 
-namespace {
-
-TColor ScoreColor(int32_t score) {
-  if (score <= 0) return clBarGreen;
-  return score == 1 ? clBarOrange : clBarDarkRed;
-}
-
-TColor RiskColor(double risk) {
-  if (risk <= 0) return clBarGreen;
-  return risk <= 3 ? clBarOrange : clBarDarkRed;
-}
-
-}  // namespace
-
 TScoreEngine::TScoreEngine()
     : factors_{{
           {"Insuffisance cardiaque congestive", "FlatGroupBox4", FlatRadioButton7,
@@ -89,8 +75,8 @@ void TScoreEngine::FlatRadioButton1Click(const void* /*Sender*/) {
   EDITRISQUE.SetText(RiskText(sheet_.RisqueAnnuel));
   // 14
   Chart1.Clear();
-  Chart1.Add(sheet_.Score, "SCORE", ScoreColor(sheet_.Score));
-  Chart1.Add(sheet_.RisqueAnnuel, "RISQUE", RiskColor(sheet_.RisqueAnnuel));
+  Chart1.Add(sheet_.Score, "SCORE", ScoreBarColor(sheet_.Score));
+  Chart1.Add(sheet_.RisqueAnnuel, "RISQUE", RiskBarColor(sheet_.RisqueAnnuel));
 }
 
 void TScoreEngine::Image5Click(const void* /*Sender*/) {
