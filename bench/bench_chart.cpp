@@ -1,0 +1,80 @@
+// Painting the score chart alone: the live chart at its size with its back
+// image, and the export copy in print colours.
+#include "app/widgets/Pictures.h"
+#include "app/widgets/ScoreChart.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace kestravo::app;
+
+namespace {
+
+std::unique_ptr<TScoreChart> LiveChart() {
+  auto chart = std::make_unique<TScoreChart>();
+  chart->resize(373, 369);
+  chart->SetBackImage(RenderPicture(TPicture::GreyDisc));
+  chart->AddSeries(std::make_unique<TBarSeries>("Series1"));
+  chart->SetTitleFirstLine(QString::fromUtf8("Risque élevé"));
+  chart->AddPoint(9, "SCORE", 168);
+  chart->AddPoint(15.2, "RISQUE", 168);
+  return chart;
+}
+
+void BM_PaintLiveChart(benchmark::State& state) {
+  auto chart = LiveChart();
+  QImage target(chart->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&target);
+    chart->PaintChart(painter, target.rect());
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_PaintLiveChart);
+
+void BM_RefillAndRenderLiveChart(benchmark::State& state) {
+  auto chart = LiveChart();
+  int score = 0;
+  for (auto _ : state) {
+    score = (score + 1) % 10;
+    chart->ClearSeries();
+    chart->AddPoint(score, "SCORE", score == 0 ? 37120 : score == 1 ? 623871 : 168);
+    chart->AddPoint(score * 1.5, "RISQUE", 168);
+    benchmark::DoNotOptimize(chart->RenderToBitmap());
+  }
+}
+BENCHMARK(BM_RefillAndRenderLiveChart);
+
+void BM_PrepareAndRenderExportChart(benchmark::State& state) {
+  auto live = LiveChart();
+  TScoreChart exportChart;
+  exportChart.resize(449, 350);
+  for (auto _ : state) {
+    PrepareExportChart(*live, exportChart);
+    benchmark::DoNotOptimize(exportChart.RenderToBitmap());
+  }
+}
+BENCHMARK(BM_PrepareAndRenderExportChart);
+
+void BM_RenderGreyDisc(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(RenderPicture(TPicture::GreyDisc));
+}
+BENCHMARK(BM_RenderGreyDisc);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
