@@ -39,6 +39,9 @@ QString FromAnsi(const std::string& ansi) {
   return QString::fromStdU16String(toolkit::AnsiToUtf16(ansi));
 }
 
+// A value that cannot be placed on the axis is drawn as 0.
+double Plotted(double value) { return std::isfinite(value) ? value : 0; }
+
 QFont ArialPixels(int pixels, bool bold) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(pixels);
@@ -127,7 +130,9 @@ TColor TBarSeries::PointColor(int index) const {
 }
 
 QString TBarSeries::MarkText(int index) const {
-  return FromAnsi(toolkit::FormatFloat(marksFormat_, Point(index).Value));
+  const double value = Point(index).Value;
+  if (!std::isfinite(value)) return QString();
+  return FromAnsi(toolkit::FormatFloat(marksFormat_, value));
 }
 
 void TBarSeries::SetSeriesColor(TColor color) {
@@ -332,14 +337,14 @@ void TScoreChart::CopySeriesFrom(const TScoreChart& source) {
 double TScoreChart::AxisMinimum() const {
   double minimum = 0;
   for (const auto& series : series_)
-    for (const auto& point : series->Points()) minimum = std::min(minimum, point.Value);
+    for (const auto& point : series->Points()) minimum = std::min(minimum, Plotted(point.Value));
   return minimum;
 }
 
 double TScoreChart::AxisMaximum() const {
   double maximum = 0;
   for (const auto& series : series_)
-    for (const auto& point : series->Points()) maximum = std::max(maximum, point.Value);
+    for (const auto& point : series->Points()) maximum = std::max(maximum, Plotted(point.Value));
   // A flat chart still needs a range to map onto.
   return maximum > AxisMinimum() ? maximum : AxisMinimum() + 1;
 }
@@ -398,7 +403,7 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
       TBarGeometry bar;
       const double slotLeft = plotLeft + i * slotWidth;
       const double x = std::round(slotLeft + (slotWidth - barWidth * seriesCount) / 2 + s * barWidth);
-      const double y = std::round(valueY(series.Point(i).Value));
+      const double y = std::round(valueY(Plotted(series.Point(i).Value)));
       const double y0 = std::round(zeroY);
       bar.Front = QRectF(QPointF(x, std::min(y, y0)), QPointF(x + barWidth, std::max(y, y0)));
       bar.Depth = depthOffset;
@@ -505,6 +510,15 @@ void TScoreChart::PaintChart(QPainter& painter, const QRect& target) const {
       painter.setRenderHint(QPainter::Antialiasing, true);
     }
   }
+  painter.restore();
+}
+
+void TScoreChart::PaintChartScaled(QPainter& painter, const QRectF& target) const {
+  if (width() <= 0 || height() <= 0 || target.isEmpty()) return;
+  painter.save();
+  painter.translate(target.topLeft());
+  painter.scale(target.width() / width(), target.height() / height());
+  PaintChart(painter, rect());
   painter.restore();
 }
 

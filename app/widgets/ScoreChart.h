@@ -203,6 +203,9 @@ class TScoreChart : public QWidget {
 
   // Draws the chart into target (any size) with painter.
   void PaintChart(QPainter& painter, const QRect& target) const;
+  // Lays the chart out at its own size and scales that picture into target
+  // (a printed chart keeps the proportions of its text and bars).
+  void PaintChartScaled(QPainter& painter, const QRectF& target) const;
   // The chart at its own size, drawn on white.
   QImage RenderToBitmap() const;
 

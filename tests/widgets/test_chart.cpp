@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 using namespace kestravo::app;
@@ -386,6 +388,47 @@ TEST_F(ChartTest, ReportCopyKeepsTheSourcesSeriesAndColours) {
   }
   page.save(OutputDir() + "/print-score1-on-page.png");
   EXPECT_EQ(page.pixelColor(10, 10), QColor(Qt::white));
+}
+
+// Odd sizes and values draw something sane and never fault.
+TEST_F(ChartTest, SmallSizesAndOddValuesDrawSafely) {
+  auto chart = LiveChart(9, 15.2, "Risque élevé");
+  chart->AddPoint(std::numeric_limits<double>::quiet_NaN(), "NaN", kGreen);
+  chart->AddPoint(-3, "negative", kGreen);
+  chart->AddPoint(std::numeric_limits<double>::infinity(), "inf", kGreen);
+  EXPECT_EQ(chart->Series(0).MarkText(2), "");
+  EXPECT_DOUBLE_EQ(chart->AxisMinimum(), -3);
+  EXPECT_DOUBLE_EQ(chart->AxisMaximum(), 15.2);
+  for (QSize size : {QSize(1, 1), QSize(30, 20), QSize(373, 369), QSize(2000, 1500)}) {
+    chart->resize(size);
+    const QImage image = chart->RenderToBitmap();
+    EXPECT_EQ(image.size(), size);
+  }
+  for (const auto& bar : chart->BarGeometry(QSize(373, 369))) {
+    EXPECT_GE(bar.Front.height(), 0);
+    EXPECT_TRUE(std::isfinite(bar.Front.top()));
+  }
+}
+
+// The printed copy is the chart's own layout scaled into the holder.
+TEST_F(ChartTest, ScaledPaintingMatchesTheLayoutAtTheChartsSize) {
+  auto chart = LiveChart(1, 1.3, "Risque modéré");
+  chart->resize(449, 350);
+  chart->SetPrintColors();
+  QImage twice(898, 700, QImage::Format_RGB32);
+  twice.fill(Qt::white);
+  {
+    QPainter painter(&twice);
+    chart->PaintChartScaled(painter, QRectF(0, 0, 898, 700));
+  }
+  twice.save(OutputDir() + "/print-score1-scaled.png");
+  const QImage once = chart->RenderToBitmap();
+  for (const auto& bar : chart->BarGeometry(chart->size())) {
+    const QPointF inside = bar.Front.center();
+    EXPECT_EQ(twice.pixelColor((inside * 2).toPoint()).red() / 16, once.pixelColor(inside.toPoint()).red() / 16);
+    EXPECT_EQ(twice.pixelColor((inside * 2).toPoint()).green() / 16,
+              once.pixelColor(inside.toPoint()).green() / 16);
+  }
 }
 
 TEST_F(ChartTest, WheelChangesNothing) {
