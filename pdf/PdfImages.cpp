@@ -1,0 +1,89 @@
+#include "pdf/PdfImages.h"
+
+#include "pdf/PdfJpegImage.h"
+
+namespace kestravo::pdf {
+
+using toolkit::TBitmap;
+using toolkit::TPixelFormat;
+
+std::unique_ptr<TPdfImage> TPdfImageCreator::CreateImage(const toolkit::TGraphic&) { return nullptr; }
+
+std::unique_ptr<TPdfArray> TPdfImageCreator::CreateIndexedColorArray(const TBitmap& ABitmap) const {
+  if (ABitmap.PixelFormat() != TPixelFormat::pf8bit)
+    throw EPdfInvalidImageFormat("only 8 bit color image is allowed.");
+  const std::vector<toolkit::TRgb>& palette = ABitmap.Palette();
+  if (palette.empty()) throw EPdfInvalidImageFormat("failed to get Palette..");
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string lookup;
+  lookup.reserve(1 + 256 * 7 + 1);
+  lookup += '<';
+  for (size_t i = 0; i < 256; ++i) {
+    const toolkit::TRgb c = i < palette.size() ? palette[i] : toolkit::TRgb{};
+    for (const uint8_t v : {c.Red, c.Green, c.Blue}) {
+      lookup += kHex[v >> 4];
+      lookup += kHex[v & 15];
+    }
+    lookup += ' ';
+  }
+  lookup += '>';
+  auto array = std::make_unique<TPdfArray>();
+  array->AddElement(std::make_unique<TPdfName>("Indexed"));
+  array->AddElement(std::make_unique<TPdfName>("DeviceRGB"));
+  array->AddElement(std::make_unique<TPdfNumber>(255));
+  array->AddElement(std::make_unique<TPdfBinary>())->Data().WriteString(lookup);
+  return array;
+}
+
+std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const toolkit::TGraphic& AImage) {
+  // A zero-sized image XObject is refused by viewers; never write one.
+  if (AImage.Empty()) throw EPdfInvalidValue("CreateImage --image is empty.");
+  auto image = std::make_unique<TPdfImage>();
+  TPdfDictionary& dict = image->Dictionary();
+  dict.AddElement("Type", std::make_unique<TPdfName>("XObject"));
+  dict.AddElement("Subtype", std::make_unique<TPdfName>("Image"));
+
+  // A private copy: the caller's picture is never changed.
+  std::unique_ptr<TBitmap> copy = AImage.ToBitmap();
+  const bool indexed = toolkit::IsIndexed(copy->PixelFormat());
+  copy->SetPixelFormat(indexed ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+  const int32_t width = copy->Width();
+  const int32_t height = copy->Height();
+  toolkit::TMemoryStream& data = image->Data();
+  if (indexed) {
+    for (int32_t y = 0; y < height; ++y) data.WriteBuffer(copy->ScanLine(y), width);
+    dict.AddElement("ColorSpace", CreateIndexedColorArray(*copy));
+  } else {
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* bgr = copy->ScanLine(y);
+      for (size_t i = 0; i < row.size(); i += 3) {
+        row[i] = bgr[i + 2];
+        row[i + 1] = bgr[i + 1];
+        row[i + 2] = bgr[i];
+      }
+      data.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
+    }
+    dict.AddElement("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
+  }
+  dict.AddElement("Width", std::make_unique<TPdfNumber>(width));
+  dict.AddElement("Height", std::make_unique<TPdfNumber>(height));
+  dict.AddElement("BitsPerComponent", std::make_unique<TPdfNumber>(8));
+  return image;
+}
+
+std::unique_ptr<TPdfImage> CreatePdfImage(const toolkit::TGraphic& AImage, const std::string& AImageClassName) {
+  const auto creatorClass = toolkit::FindClassAs<TPdfImageCreatorClass>(AImageClassName);
+  if (!creatorClass) throw toolkit::Exception("AddImage --InvalidImageClassName:" + AImageClassName);
+  const std::unique_ptr<TPdfImageCreator> creator = creatorClass->Create();
+  return creator->CreateImage(AImage);
+}
+
+TImageCreatorsRegistration::TImageCreatorsRegistration() {
+  registration_.Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
+                                      "TPdfBitmapImage", [] { return std::make_unique<TPdfBitmapImage>(); }));
+  registration_.Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
+                                    "TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
+}
+
+}  // namespace kestravo::pdf
