@@ -1,0 +1,39 @@
+#pragma once
+// The program's four windows, created once and in a fixed order, and the
+// application settings the windows rely on.
+
+#include <QTranslator>
+
+#include <memory>
+
+namespace kestravo::app {
+
+class Tprogramform;
+class TFormuleForm;
+class TProposForm;
+class TQuickReportImage;
+
+// Title, French texts, fonts and the user's number and date conventions.
+// Keep the result alive while the application runs.
+std::unique_ptr<QTranslator> PrepareApplication();
+
+// Creates the main window, the results window, the about window and the print
+// report in this order and publishes them in the global instances; destroys
+// them in reverse order. Confirming "Quitter" ends the application's loop.
+class TWindowSet {
+ public:
+  TWindowSet();
+  ~TWindowSet();
+  TWindowSet(const TWindowSet&) = delete;
+  TWindowSet& operator=(const TWindowSet&) = delete;
+
+  Tprogramform& Main() const { return *programform_; }
+
+ private:
+  std::unique_ptr<Tprogramform> programform_;
+  std::unique_ptr<TFormuleForm> formuleForm_;
+  std::unique_ptr<TProposForm> proposForm_;
+  std::unique_ptr<TQuickReportImage> quickReportImage_;
+};
+
+}  // namespace kestravo::app

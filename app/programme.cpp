@@ -1,0 +1,398 @@
+#include "app/programme.h"
+
+#include "app/widgets/AnsiText.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/ErrorDisplay.h"
+#include "app/widgets/Pictures.h"
+#include "info/Propos.h"
+#include "info/formules.h"
+#include "sheets/Impression.h"
+#include "sheets/PdfSheet.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Format.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+
+namespace kestravo::app {
+
+Tprogramform* programform = nullptr;
+TFormuleForm* FormuleForm = nullptr;
+TProposForm* ProposForm = nullptr;
+TQuickReportImage* QuickReportImage = nullptr;
+
+namespace {
+
+constexpr toolkit::TColor kOlive = 3755341;
+constexpr toolkit::TColor kGold = 5755391;
+constexpr toolkit::TColor kCream = 15269887;
+constexpr toolkit::TColor kPaleYellow = 8454143;
+
+const QString kArial = QStringLiteral("Arial");
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+const char kQuitQuestion[] = "Voulez-vous vraiment quitter le programme ?           ";
+const char kPrintQuestion[] = "Imprimer le contenu de la fiche en cours ?         ";
+
+const char kCreditLine[] = "Conception et r\xC3\xA9" "alisation : Dr Alain Lemoine, cardiologue";
+const char kAuthorMail[] = "alain.lemoine@kestravo.fr";
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// One row of answers: its caption and the names of its widgets.
+struct TAnswerRow {
+  const char* Caption;
+  int CaptionWidth;
+  int Top;
+  const char* GroupBox;
+  const char* Yes;
+  const char* No;
+};
+
+constexpr TAnswerRow kAnswerRows[] = {
+    {"Insuffisance cardiaque congestive", 175, 147, "FlatGroupBox4", "FlatRadioButton7", "FlatRadioButton8"},
+    {"Hypertension art\xC3\xA9rielle", 119, 171, "FlatGroupBox3", "FlatRadioButton5", "FlatRadioButton6"},
+    {"Age sup\xC3\xA9rieur \xC3\xA0 75 ans", 199, 195, "FlatGroupBox2", "FlatRadioButton1", "FlatRadioButton2"},
+    {"Diab\xC3\xA8te sucr\xC3\xA9", 119, 219, "FlatGroupBox1", "FlatRadioButton3", "FlatRadioButton4"},
+    {"Accident vasculaire c\xC3\xA9r\xC3\xA9" "bral  embolique", 215, 243, "FlatGroupBox5", "FlatRadioButton9",
+     "FlatRadioButton10"},
+    {"Pr\xC3\xA9sence d' une pathologie vasculaire", 239, 295, "FlatGroupBox8", "RadioButton5", "RadioButton6"},
+    {"Age entre 65 et 75 ans ", 119, 319, "FlatGroupBox6", "RadioButton1", "RadioButton2"},
+    {"Sexe f\xC3\xA9minin", 87, 343, "FlatGroupBox7", "RadioButton3", "RadioButton4"},
+};
+
+}  // namespace
+
+Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("programform"));
+  setWindowTitle(Utf8("KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s"));
+  setFixedSize(804, 596);
+  setFont(ControlFont(kSansSerif, 11));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(kOlive));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  magnetic_ = new TMagnetic(*this);
+  magnetic_->Watch(*this);
+
+  // The electrocardiogram lies behind the labels and fields.
+  auto* ecg = new TImage(this, RenderPicture(TPicture::Electrocardiogram), QRect(24, 32, 377, 393));
+  ecg->setObjectName(QStringLiteral("ImageECG"));
+  magnetic_->Watch(*ecg);
+
+  BuildLabels();
+  BuildFields();
+  BuildAnswers();
+  BuildChart();
+  BuildButtons();
+  BuildFooter();
+  BuildTabOrder();
+  BindEngine();
+
+  // F1 anywhere in the window, before the focused control sees it.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, [this] { GuardedCall([this] { help_.ShowContext(0); }); });
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+  }
+  FormCreate();
+}
+
+Tprogramform::~Tprogramform() { help_.CloseAll(); }
+
+void Tprogramform::BuildLabels() {
+  const QFont normal = ControlFont(kArial, 11);
+  const QFont bold = ControlFont(kArial, 11, true);
+  const QColor white = Qt::white;
+  const QColor gold = ToQColor(kGold);
+  auto label = [this](const QString& caption, QRect bounds, const QFont& font, const QColor& color,
+                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new TLabel(this, caption, bounds, font, color, alignment);
+    magnetic_->Watch(*l);
+    return l;
+  };
+  label(Utf8("Nom"), {26, 19, 55, 20}, normal, white);
+  label(Utf8("Pr\xC3\xA9nom"), {26, 43, 55, 20}, normal, white);
+  label(Utf8("Date de naissance"), {26, 67, 111, 20}, normal, white);
+  label(Utf8("Date de l' examen"), {26, 91, 103, 20}, normal, white);
+  label(Utf8("Facteurs de risque majeurs"), {26, 123, 175, 20}, bold, gold);
+  for (const TAnswerRow& row : kAnswerRows) label(Utf8(row.Caption), {26, row.Top, row.CaptionWidth, 20}, normal, white);
+  label(Utf8("Facteurs de risque mineurs"), {26, 271, 175, 20}, bold, gold);
+  label(Utf8("Score CHADS2 VASc"), {26, 383, 239, 20}, bold, gold);
+  label(Utf8("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"), {26, 407, 239, 20}, bold, gold);
+  label(Utf8("%"), {266, 407, 23, 20}, bold, gold);
+  label(Utf8(kCreditLine), {145, 538, 513, 25}, ControlFont(kArial, 19), ToQColor(kCream),
+        Qt::AlignHCenter | Qt::AlignTop)
+      ->setObjectName(QStringLiteral("LabelCredit"));
+
+  EmailLink = new TAsUrlLabel(this, Utf8(kAuthorMail), QUrl(QStringLiteral("mailto:") + Utf8(kAuthorMail)));
+  EmailLink->setObjectName(QStringLiteral("EmailLink"));
+  EmailLink->setGeometry(288, 560, 227, 22);
+  EmailLink->setFont(ControlFont(kArial, 19));
+  EmailLink->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  EmailLink->SetColors(ToQColor(kCream), ToQColor(kPaleYellow));
+}
+
+void Tprogramform::BuildFields() {
+  const QFont font = ControlFont(kSansSerif, 11);
+  auto field = [&font](auto* edit, const char* name, int top) {
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(288, top, 105, 19);
+    edit->setFont(font);
+    edit->SetColors(Qt::white, ToQColor(kGold), Qt::black);
+    return edit;
+  };
+  EditNOM = field(new TFlatEdit(this), "EditNOM", 19);
+  EditNOM->SetUpperCase(true);
+  EditNOM->SetText(Utf8("AURICULAIRE"));
+  EditPRENOM = field(new TFlatEdit(this), "EditPRENOM", 43);
+  EditPRENOM->SetText(Utf8("Guillaume"));
+  EditNAISSANCE = field(new TFlatMaskEdit(this), "EditNAISSANCE", 67);
+  EditNAISSANCE->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
+  EditEXAMEN = field(new TFlatMaskEdit(this), "EditEXAMEN", 91);
+  EditEXAMEN->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
+  EditEXAMEN->setReadOnly(true);
+  EditEXAMEN->SetDragOnPress(true);
+  EditEXAMEN->setCursor(Qt::ArrowCursor);
+  EDITCHADS = field(new TFlatEdit(this), "EDITCHADS", 383);
+  EDITRISQUE = field(new TFlatEdit(this), "EDITRISQUE", 407);
+  for (TFlatEdit* result : {EDITCHADS, EDITRISQUE}) {
+    result->setReadOnly(true);
+    result->SetDragOnPress(true);
+    result->setCursor(Qt::ArrowCursor);
+  }
+}
+
+void Tprogramform::BuildAnswers() {
+  const QFont font = ControlFont(kSansSerif, 11);
+  const QColor gold = ToQColor(kGold);
+  for (const TAnswerRow& row : kAnswerRows) {
+    auto* box = new TFlatGroupBox(this);
+    box->setObjectName(QLatin1String(row.GroupBox));
+    box->setGeometry(288, row.Top, 105, 19);
+    box->SetColors(gold, gold);
+    auto* yes = new TFlatRadioButton(QStringLiteral("oui"), box);
+    yes->setObjectName(QLatin1String(row.Yes));
+    yes->setGeometry(8, 1, 41, 17);
+    auto* no = new TFlatRadioButton(QStringLiteral("non"), box);
+    no->setObjectName(QLatin1String(row.No));
+    no->setGeometry(56, 1, 41, 17);
+    for (TFlatRadioButton* button : {yes, no}) {
+      button->setFont(font);
+      button->SetColors(gold, Qt::white);
+    }
+  }
+  auto find = [this](const char* name) { return findChild<TFlatRadioButton*>(QLatin1String(name)); };
+  auto box = [this](const char* name) { return findChild<TFlatGroupBox*>(QLatin1String(name)); };
+  FlatGroupBox1 = box("FlatGroupBox1");
+  FlatGroupBox2 = box("FlatGroupBox2");
+  FlatGroupBox3 = box("FlatGroupBox3");
+  FlatGroupBox4 = box("FlatGroupBox4");
+  FlatGroupBox5 = box("FlatGroupBox5");
+  FlatGroupBox6 = box("FlatGroupBox6");
+  FlatGroupBox7 = box("FlatGroupBox7");
+  FlatGroupBox8 = box("FlatGroupBox8");
+  FlatRadioButton1 = find("FlatRadioButton1");
+  FlatRadioButton2 = find("FlatRadioButton2");
+  FlatRadioButton3 = find("FlatRadioButton3");
+  FlatRadioButton4 = find("FlatRadioButton4");
+  FlatRadioButton5 = find("FlatRadioButton5");
+  FlatRadioButton6 = find("FlatRadioButton6");
+  FlatRadioButton7 = find("FlatRadioButton7");
+  FlatRadioButton8 = find("FlatRadioButton8");
+  FlatRadioButton9 = find("FlatRadioButton9");
+  FlatRadioButton10 = find("FlatRadioButton10");
+  RadioButton1 = find("RadioButton1");
+  RadioButton2 = find("RadioButton2");
+  RadioButton3 = find("RadioButton3");
+  RadioButton4 = find("RadioButton4");
+  RadioButton5 = find("RadioButton5");
+  RadioButton6 = find("RadioButton6");
+}
+
+std::array<TFlatRadioButton*, 16> Tprogramform::AnswerButtons() const {
+  return {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3, FlatRadioButton4,
+          FlatRadioButton5, FlatRadioButton6, FlatRadioButton7, FlatRadioButton8,
+          FlatRadioButton9, FlatRadioButton10, RadioButton1,     RadioButton2,
+          RadioButton3,     RadioButton4,     RadioButton5,      RadioButton6};
+}
+
+void Tprogramform::BuildChart() {
+  Chart1 = new TScoreChart(this);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setGeometry(412, 8, 373, 369);
+  Chart1->SetBackImage(RenderPicture(TPicture::GreyDisc));
+  Chart1->setFocusPolicy(Qt::StrongFocus);
+
+  // The export chart: beyond the client width, never seen, in print colours.
+  Chart2 = new TScoreChart(this);
+  Chart2->setObjectName(QStringLiteral("Chart2"));
+  Chart2->setGeometry(1015, 32, 449, 350);
+  Chart2->SetPrintColors();
+  Chart2->SetTitleText({});
+  Chart2->setEnabled(false);
+  Chart2->setFocusPolicy(Qt::NoFocus);
+}
+
+void Tprogramform::BuildButtons() {
+  struct TButton {
+    int Left;
+    TPicture Picture;
+    const char* Caption;
+    const char* Name;
+    TImage* Tprogramform::*Member;
+    void (Tprogramform::*Command)();
+  };
+  const TButton buttons[] = {
+      {412, TPicture::ButtonNew, "Nouveau", "Image5", &Tprogramform::Image5, &Tprogramform::Image5Click},
+      {466, TPicture::ButtonPrint, "Imprimer", "Image11", &Tprogramform::Image11, &Tprogramform::Image11Click},
+      {520, TPicture::ButtonExport, "Exporter", "Image9", &Tprogramform::Image9, &Tprogramform::Image9Click},
+      {574, TPicture::ButtonResults, "R\xC3\xA9sultats", "Image2", &Tprogramform::Image2, &Tprogramform::Image2Click},
+      {628, TPicture::ButtonAbout, "A propos", "Image7", &Tprogramform::Image7, &Tprogramform::Image7Click},
+      {682, TPicture::ButtonHelp, "Aide", "Image8", &Tprogramform::Image8, &Tprogramform::Image8Click},
+      {736, TPicture::ButtonQuit, "Quitter", "ImageQuit", &Tprogramform::ImageQuit,
+       &Tprogramform::PopupMenu1Popup},
+  };
+  const QFont font = ControlFont(kArial, 11);
+  for (const TButton& b : buttons) {
+    auto* image = new TImage(this, RenderPicture(b.Picture), QRect(b.Left, 381, 48, 48));
+    image->setObjectName(QLatin1String(b.Name));
+    image->SetButton(true);
+    magnetic_->Watch(*image);
+    this->*b.Member = image;
+    const auto command = b.Command;
+    connect(image, &TImage::Clicked, this, [this, command] { GuardedCall([this, command] { (this->*command)(); }); });
+    auto* caption = new TLabel(this, Utf8(b.Caption), QRect(b.Left, 427, 48, 18), font, Qt::white, Qt::AlignCenter);
+    caption->setObjectName(QLatin1String(b.Name) + QStringLiteral("Caption"));
+    magnetic_->Watch(*caption);
+  }
+}
+
+void Tprogramform::BuildFooter() {
+  FooterBand = new TGradPan(this);
+  FooterBand->setObjectName(QStringLiteral("FooterBand"));
+  FooterBand->setGeometry(0, 456, 804, 73);
+  FooterBand->SetColor(ToQColor(kGold));
+  auto* banner = new TImage(FooterBand, RenderPicture(TPicture::Banner), QRect(152, 7, 465, 59));
+  banner->setObjectName(QStringLiteral("ImageBanner"));
+  magnetic_->Watch(*banner);
+  auto* mark = new TImage(FooterBand, RenderPicture(TPicture::TradeMark), QRect(552, 8, 107, 37));
+  mark->setObjectName(QStringLiteral("ImageTradeMark"));
+  magnetic_->Watch(*mark);
+}
+
+void Tprogramform::BuildTabOrder() {
+  std::vector<QWidget*> order = {EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN,
+                                 FlatRadioButton1, FlatRadioButton2, EDITCHADS, EDITRISQUE,
+                                 FlatRadioButton3, FlatRadioButton4, FlatRadioButton5, FlatRadioButton6,
+                                 FlatRadioButton7, FlatRadioButton8, FlatRadioButton9, FlatRadioButton10,
+                                 RadioButton1, RadioButton2, RadioButton3, RadioButton4,
+                                 RadioButton5, RadioButton6, Chart1};
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void Tprogramform::FormCreate() {
+  engine_.EditNAISSANCE.SetText("18/05/1965");
+  engine_.EditEXAMEN.SetText(toolkit::DateToStr(toolkit::Date()));
+}
+
+void Tprogramform::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  GuardedCall([this] { engine_.FlatRadioButton1Click(this); });
+  Chart1->setFocus(Qt::OtherFocusReason);
+}
+
+void Tprogramform::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  GuardedCall([this] { PopupMenu1Popup(); });
+}
+
+void Tprogramform::PopupMenu1Popup() {
+  if (CenteredMessageDlg(Utf8(kQuitQuestion), mtConfirmation, {mbYes, mbNo}) == mrYes) emit Terminate();
+}
+
+void Tprogramform::Image5Click() {
+  engine_.Image5Click(this);
+  EditNOM->setFocus(Qt::OtherFocusReason);
+}
+
+TSheetSource Tprogramform::SheetSource() {
+  return TSheetSource{ToAnsi(EditNOM->text()), ToAnsi(EditPRENOM->text()), ToAnsi(EditNAISSANCE->Text()),
+                      ToAnsi(EditEXAMEN->Text()), engine_.Sheet(), *Chart1, *Chart2, *this};
+}
+
+TPdfSheet& Tprogramform::PdfSheet() {
+  if (!pdfSheet_) pdfSheet_ = std::make_unique<TPdfSheet>();
+  return *pdfSheet_;
+}
+
+void Tprogramform::Image11Click() {
+  if (CenteredMessageDlg(Utf8(kPrintQuestion), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  if (QuickReportImage) QuickReportImage->PrintSheet(SheetSource());
+}
+
+void Tprogramform::Image9Click() { PdfSheet().Export(SheetSource()); }
+
+void Tprogramform::Image2Click() {
+  if (FormuleForm) ShowModalCentred(*FormuleForm);
+}
+
+void Tprogramform::Image7Click() {
+  if (ProposForm) ShowModalCentred(*ProposForm);
+}
+
+void Tprogramform::Image8Click() { help_.ShowContents(); }
+
+void Tprogramform::BindField(TTextField& model, TFlatEdit& edit, bool editable) {
+  auto* mask = qobject_cast<TFlatMaskEdit*>(&edit);
+  auto shown = [&edit, mask] { return mask ? mask->Text() : edit.text(); };
+  model.OnChange = [&edit, mask](TTextField& field) {
+    const QString text = FromAnsi(field.Text());
+    if (mask) {
+      mask->SetText(text);
+    } else {
+      edit.SetText(text);
+      edit.setModified(false);
+    }
+  };
+  model.OnChange(model);
+  if (!editable) return;
+  // The user's edits go back into the model; setting the text the model holds
+  // notifies nobody, so the two never chase each other.
+  connect(&edit, &QLineEdit::textChanged, this, [&model, shown] {
+    GuardedCall([&model, &shown] { model.SetText(ToAnsi(shown())); });
+  });
+}
+
+void Tprogramform::MirrorChart() { Chart1->AssignModel(engine_.Chart1); }
+
+void Tprogramform::BindEngine() {
+  for (TAnswerButton* model : engine_.Buttons()) {
+    auto* button = findChild<TFlatRadioButton*>(QString::fromStdString(model->Name()));
+    if (!button) throw toolkit::Exception("Tprogramform --no widget for " + model->Name());
+    model->OnChange = [button](TAnswerButton& sender) { button->setChecked(sender.Checked()); };
+    model->OnChange(*model);
+    button->SetOnClick([model] { GuardedCall([model] { model->Click(); }); });
+  }
+  BindField(engine_.EditNOM, *EditNOM, true);
+  BindField(engine_.EditPRENOM, *EditPRENOM, true);
+  BindField(engine_.EditNAISSANCE, *EditNAISSANCE, true);
+  BindField(engine_.EditEXAMEN, *EditEXAMEN, false);
+  BindField(engine_.EDITCHADS, *EDITCHADS, false);
+  BindField(engine_.EDITRISQUE, *EDITRISQUE, false);
+
+  Chart2->AddSeries(std::make_unique<TBarSeries>(QStringLiteral("BarSeries1")));
+  engine_.Chart1.OnChange = [this](TScoreChartModel&) { MirrorChart(); };
+  MirrorChart();
+}
+
+}  // namespace kestravo::app

@@ -1,0 +1,57 @@
+#pragma once
+// The help viewer: help windows of the program showing the HTML help file that
+// lies beside the program.
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QTextBrowser;
+
+namespace kestravo::app {
+
+// One help window: a browser over the help file, with its own frame.
+class THelpWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit THelpWindow(const QString& fileName);
+  // Shows the file at the given anchor ("" for the top); a missing file is
+  // reported in the window itself.
+  void ShowTopic(const QString& anchor);
+  QTextBrowser& Browser() const { return *browser_; }
+  bool FileFound() const { return found_; }
+
+ private:
+  QString fileName_;
+  QTextBrowser* browser_;
+  bool found_ = false;
+};
+
+class THelpViewer {
+ public:
+  // `fileName` is the help file; by default "Kestravo.html" in the program's folder.
+  explicit THelpViewer(QString fileName = DefaultHelpFile());
+  ~THelpViewer();
+  THelpViewer(const THelpViewer&) = delete;
+  THelpViewer& operator=(const THelpViewer&) = delete;
+
+  static QString DefaultHelpFile();
+  const QString& FileName() const { return fileName_; }
+
+  // The table of contents.
+  void ShowContents();
+  // The topic of a help context; 0 is the table of contents.
+  void ShowContext(int context);
+  // Closes every help window opened through this viewer.
+  void CloseAll();
+
+  THelpWindow* Window() const { return window_.get(); }
+
+ private:
+  QString fileName_;
+  std::unique_ptr<THelpWindow> window_;
+};
+
+}  // namespace kestravo::app

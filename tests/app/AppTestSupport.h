@@ -1,0 +1,122 @@
+#pragma once
+// Helpers of the main window's tests: a fresh main window under a French
+// locale, answers to the modal dialogs, clicks on answer buttons.
+
+#include "app/programme.h"
+
+#include <gtest/gtest.h>
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/Locale.h"
+#include "toolkit/Format.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestravo::app::apptest {
+
+// What a test saw of one modal window.
+struct TSeenModal {
+  QString ClassName;
+  QString Title;
+  QString Text;
+  QStringList Buttons;
+  QRect Geometry;
+  bool HasQuestionIcon = false;
+};
+
+// Answers every modal window opened while it lives with `answer`, after
+// recording it. `answer` gets the window; for message boxes ClickButton helps.
+class TModalAnswerer {
+ public:
+  explicit TModalAnswerer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
+    SetModalHookForTesting([this](QWidget& modal) {
+      TSeenModal seen;
+      seen.ClassName = QString::fromLatin1(modal.metaObject()->className());
+      seen.Title = modal.windowTitle();
+      seen.Geometry = modal.frameGeometry();
+      if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+        seen.Text = box->text();
+        for (QAbstractButton* b : box->buttons()) seen.Buttons << b->text();
+        seen.HasQuestionIcon = box->icon() == QMessageBox::Question;
+      }
+      Seen.push_back(seen);
+      answer_(modal);
+    });
+  }
+  ~TModalAnswerer() { SetModalHookForTesting({}); }
+  TModalAnswerer(const TModalAnswerer&) = delete;
+  TModalAnswerer& operator=(const TModalAnswerer&) = delete;
+
+  std::vector<TSeenModal> Seen;
+
+ private:
+  std::function<void(QWidget&)> answer_;
+};
+
+// Clicks the message box's button with this text ("&Oui", "&Non", "OK").
+inline void ClickButton(QWidget& modal, const QString& text) {
+  auto* box = qobject_cast<QMessageBox*>(&modal);
+  ASSERT_NE(box, nullptr);
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == text) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return;
+    }
+  FAIL() << "no button " << text.toStdString();
+}
+
+inline std::function<void(QWidget&)> Answer(const QString& text) {
+  return [text](QWidget& modal) { ClickButton(modal, text); };
+}
+
+// A main window as the program shows it, under a French locale.
+class TMainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallFontSubstitutes();
+    toolkit::FormatSettings() = toolkit::TFormatSettings{};
+    ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+    form = std::make_unique<Tprogramform>();
+    programform = form.get();
+    SetMainWindow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void TearDown() override {
+    SetMainWindow(nullptr);
+    programform = nullptr;
+    form.reset();
+    toolkit::FormatSettings() = toolkit::TFormatSettings{};
+  }
+
+  // A click of the user on an answer button, where the style says it reacts.
+  void ClickAnswer(TFlatRadioButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->ClickPoint());
+  }
+
+  QString Title() const { return form->Chart1->TitleText().value(0); }
+  std::vector<TColor> BarColors() const {
+    std::vector<TColor> colors;
+    const TBarSeries& series = form->Chart1->Series(0);
+    for (int i = 0; i < series.Count(); ++i) colors.push_back(series.PointColor(i));
+    return colors;
+  }
+  std::vector<double> BarValues() const {
+    std::vector<double> values;
+    const TBarSeries& series = form->Chart1->Series(0);
+    for (int i = 0; i < series.Count(); ++i) values.push_back(series.Point(i).Value);
+    return values;
+  }
+
+  std::unique_ptr<Tprogramform> form;
+};
+
+}  // namespace kestravo::app::apptest
