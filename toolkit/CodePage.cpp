@@ -121,11 +121,22 @@ constexpr Composition kCompositions[] = {
 
 bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
+// Latin-1 letters without a composition above, for pages that lack them.
+constexpr Fallback kLatin1Fallbacks[] = {
+    {0x00C6, u"AE"}, {0x00E6, u"ae"}, {0x00D8, u"O"}, {0x00F8, u"o"}, {0x00DF, u"ss"},
+    {0x00D0, u"D"},  {0x00F0, u"d"},  {0x00DE, u"Th"}, {0x00FE, u"th"}, {0x0152, u"OE"},
+    {0x0153, u"oe"}, {0x00A0, u" "},  {0x20AC, u"EUR"},
+};
+
 std::u16string FallbackFor(char32_t c) {
-  if (c >= 0x0100 && c <= 0x017F && c != 0x0132 && c != 0x0133)
+  if (c >= 0x0100 && c <= 0x017F && c != 0x0132 && c != 0x0133 && c != 0x0152 && c != 0x0153)
     return std::u16string(1, static_cast<char16_t>(kLatinExtA[c - 0x0100]));
   for (const Fallback& f : kFallbacks)
     if (f.from == c) return f.to;
+  for (const Fallback& f : kLatin1Fallbacks)
+    if (f.from == c) return f.to;
+  for (const Composition& k : kCompositions)
+    if (k.composed == c) return std::u16string(1, k.base);
   return {};
 }
 
@@ -267,15 +278,21 @@ std::optional<std::string> EncodeChar(char32_t c, void* toAnsi) {
   return out;
 }
 
-std::string EncodeFallback(char32_t c, void* toAnsi) {
-  std::string replaced;
+// The fallback of a fallback is tried too ("Ǻ" -> "Å" -> "A" on a page without "Å").
+std::string EncodeFallback(char32_t c, void* toAnsi, int depth = 0) {
   const std::u16string base = FallbackFor(c);
+  if (base.empty() || depth > 2) return "?";
+  std::string replaced;
   for (char16_t b : base) {
-    auto bytes = EncodeChar(b, toAnsi);
-    if (!bytes) return "?";
-    replaced += *bytes;
+    if (auto bytes = EncodeChar(b, toAnsi)) {
+      replaced += *bytes;
+    } else {
+      const std::string inner = EncodeFallback(b, toAnsi, depth + 1);
+      if (inner == "?") return "?";
+      replaced += inner;
+    }
   }
-  return base.empty() ? std::string("?") : replaced;
+  return replaced;
 }
 
 std::string EncodeAnsi(const std::u32string& text) {

@@ -99,8 +99,10 @@ TEST_F(CodePage, ShiftJisDetectsAndConvertsDoubleByteCharacters) {
   EXPECT_EQ(AnsiToUtf8(ansi), "亜A日本");
   // A lead byte at the very end has no trail byte.
   EXPECT_EQ(AnsiToUtf16("A\x88"), u"A?");
-  // Fallbacks still apply on a double-byte page.
+  // Fallbacks still apply on a double-byte page, Latin-1 letters included.
   EXPECT_EQ(Utf8ToAnsi("Łx"), "Lx");
+  EXPECT_EQ(Utf8ToAnsi("Risque modéré"), "Risque modere");
+  EXPECT_EQ(Utf8ToAnsi("Œdème Ǻ"), "OEdeme A");
   EXPECT_EQ(Utf8ToAnsi("😀"), "?");
 }
 
