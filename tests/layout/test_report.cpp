@@ -1,0 +1,502 @@
+// The report driver: settings, states, and what a failed save leaves behind.
+
+#include "LayoutTestSupport.h"
+
+#include "tests/support/PdfCheck.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace kestravo::layout {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace layouttest;
+using testsupport::PdfIsValid;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+using toolkit::NewComponent;
+
+#define EXPECT_THROW_MESSAGE(statement, type, message) \
+  try {                                                \
+    statement;                                         \
+    ADD_FAILURE() << "no exception from " #statement;  \
+  } catch (const type& e) {                            \
+    EXPECT_EQ(e.Message(), message);                   \
+  }
+
+// A page with one client-aligned layout panel holding one label.
+struct SimpleLayout {
+  toolkit::TComponent owner;
+  TPRPage& page = NewComponent<TPRPage>(owner);
+  TPRLayoutPanel& panel = NewComponent<TPRLayoutPanel>(owner);
+  TPRLabel& label = NewComponent<TPRLabel>(owner);
+  SimpleLayout() {
+    page.SetName("PRPage1");
+    panel.SetParent(&page);
+    panel.SetAlign(toolkit::alClient);
+    label.SetParent(&panel);
+    label.SetBounds(10, 10, 200, 20);
+    label.SetCaption("Bonjour");
+  }
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct SetterCase {
+  const char* message;
+  std::function<void(TPReport&)> change;
+  std::function<bool(const TPReport&)> unchanged;
+};
+
+TEST(ReportTest, SettersRefuseChangesWhileADocumentIsOpen) {
+  const std::vector<SetterCase> cases{
+      {"SetAuthor --invalid operation.", [](TPReport& r) { r.SetAuthor("x"); },
+       [](const TPReport& r) { return r.Author().empty(); }},
+      {"SetCreationDate --invalid operation.", [](TPReport& r) { r.SetCreationDate(1); },
+       [](const TPReport& r) { return r.CreationDate() != 1; }},
+      {"SetCreator --invalid operation.", [](TPReport& r) { r.SetCreator("x"); },
+       [](const TPReport& r) { return r.Creator().empty(); }},
+      {"SetKeyWords --invalid operation.", [](TPReport& r) { r.SetKeywords("x"); },
+       [](const TPReport& r) { return r.Keywords().empty(); }},
+      {"SetModDate --invalid operation.", [](TPReport& r) { r.SetModDate(1); },
+       [](const TPReport& r) { return r.ModDate() == 0; }},
+      {"SetSubject --invalid operation.", [](TPReport& r) { r.SetSubject("x"); },
+       [](const TPReport& r) { return r.Subject().empty(); }},
+      {"SetTitle --invalid operation.", [](TPReport& r) { r.SetTitle("x"); },
+       [](const TPReport& r) { return r.Title().empty(); }},
+      {"SetPageLayout --invalid operation.", [](TPReport& r) { r.SetPageLayout(pdf::plOneColumn); },
+       [](const TPReport& r) { return r.PageLayout() == pdf::plSinglePage; }},
+      {"SetPageMode --invalid operation.", [](TPReport& r) { r.SetPageMode(pdf::pmUseThumbs); },
+       [](const TPReport& r) { return r.PageMode() == pdf::pmUseNone; }},
+      {"SetNonFullScreenPageMode --invalid operation.",
+       [](TPReport& r) { r.SetNonFullScreenPageMode(pdf::pmUseOutlines); },
+       [](const TPReport& r) { return r.NonFullScreenPageMode() == pdf::pmUseNone; }},
+      {"SetUseOutlines --invalid operation.", [](TPReport& r) { r.SetUseOutlines(true); },
+       [](const TPReport& r) { return !r.UseOutlines(); }},
+      {"SetViewerPreference --invalid operation.",
+       [](TPReport& r) { r.SetViewerPreference({pdf::vpFitWindow}); },
+       [](const TPReport& r) { return r.ViewerPreference().Empty(); }},
+  };
+  for (const SetterCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    TPReport report;
+    report.BeginDocument();
+    EXPECT_THROW_MESSAGE(c.change(report), pdf::EPdfInvalidOperation, c.message);
+    EXPECT_TRUE(c.unchanged(report));
+    EXPECT_NE(report.Doc(), nullptr);
+    report.AbortDocument();
+    c.change(report);
+    EXPECT_FALSE(c.unchanged(report));
+  }
+  // Plain fields change at any time.
+  TPReport report;
+  report.BeginDocument();
+  report.SetFileName("other.pdf");
+  report.SetCompressionMethod(pdf::cmNone);
+  EXPECT_EQ(report.FileName(), "other.pdf");
+}
+
+TEST(ReportTest, DefaultsAndFullScreenReadBackAsUseNone) {
+  const toolkit::TDateTime before = toolkit::Now();
+  TPReport report;
+  EXPECT_EQ(report.FileName(), "default.pdf");
+  EXPECT_GE(report.CreationDate(), before);
+  EXPECT_LE(report.CreationDate(), toolkit::Now());
+  EXPECT_EQ(report.ModDate(), 0);
+  EXPECT_EQ(report.PageCount(), 0);
+  EXPECT_EQ(report.Doc(), nullptr);
+  report.SetNonFullScreenPageMode(pdf::pmUseThumbs);
+  EXPECT_EQ(report.NonFullScreenPageMode(), pdf::pmUseThumbs);
+  report.SetNonFullScreenPageMode(pdf::pmFullScreen);
+  EXPECT_EQ(report.NonFullScreenPageMode(), pdf::pmUseNone);
+}
+
+TEST(ReportTest, WritesTheSettingsIntoCatalogAndInformation) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/settings.pdf");
+  report.SetCreationDate(toolkit::EncodeDateTime(2003, 12, 13, 22, 49, 23));
+  report.SetTitle("Calcul");
+  report.SetAuthor("Dr Martin");
+  report.SetModDate(toolkit::EncodeDateTime(2001, 1, 1));
+  report.SetPageLayout(pdf::plTwoColumnLeft);
+  report.SetNonFullScreenPageMode(pdf::pmFullScreen);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  const std::string bytes = ReadFileBytes(report.FileName());
+  EXPECT_TRUE(PdfIsValid(report.FileName()));
+  EXPECT_NE(bytes.find("/Type /Catalog\r\n/Pages 3 0 R\r\n/PageMode /UseNone\r\n/PageLayout /TwoColumnLeft\r\n>>"),
+            std::string::npos);
+  // pmFullScreen was stored as pmUseNone: no viewer preferences at all.
+  EXPECT_EQ(bytes.find("ViewerPreferences"), std::string::npos);
+  const size_t info = bytes.find("/Producer (Kestravo PDF ver 0.9)\r\n/Author (Dr Martin)\r\n"
+                                 "/CreationDate (D:20031213224923)\r\n/Creator ()\r\n/Keywords ()\r\n"
+                                 "/Subject ()\r\n/Title (Calcul)\r\n/ModDate (D:");
+  EXPECT_NE(info, std::string::npos) << bytes.substr(0, 400);
+  // The modification date is the time of writing, not the property.
+  EXPECT_EQ(bytes.find("D:20010101"), std::string::npos);
+}
+
+TEST(ReportTest, NonFullScreenModeAndViewerPreferencesReachTheCatalog) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/viewer.pdf");
+  report.SetNonFullScreenPageMode(pdf::pmUseOutlines);
+  report.SetViewerPreference({pdf::vpHideToolbar, pdf::vpCenterWindow});
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  const std::string bytes = ReadFileBytes(report.FileName());
+  EXPECT_TRUE(PdfIsValid(report.FileName()));
+  EXPECT_NE(bytes.find("/ViewerPreferences <<\r\n/NonFullScreenPageMode /UseOutlines\r\n/HideToolbar true\r\n"
+                       "/CenterWindow true\r\n>>"),
+            std::string::npos);
+}
+
+TEST(ReportTest, DocumentStatesFollowTheCallingOrder) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EInvalidOperation, "document is null..");
+  EXPECT_THROW_MESSAGE(report.PrintPage(layout.page), toolkit::EInvalidOperation, "document is null..");
+  report.AbortDocument();  // nothing open: nothing happens
+
+  // A second BeginDocument drops the first document and its pages.
+  report.SetFileName(dir + "/first.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.PrintPage(layout.page);
+  report.BeginDocument();
+  EXPECT_EQ(report.PageCount(), 0);
+  std::vector<int32_t> pageNumbers;
+  layout.page.SetOnPrintPage([&](TObject&, TPRCanvas&) { pageNumbers.push_back(report.PageCount()); });
+  report.PrintPage(layout.page);
+  std::vector<std::string> contents{PageContent(*report.Doc())};
+  report.PrintPage(layout.page);
+  contents.push_back(PageContent(*report.Doc()));
+  // The name is read when the file is written.
+  report.SetFileName(dir + "/second.pdf");
+  report.EndDocument();
+  EXPECT_EQ(report.Doc(), nullptr);
+  EXPECT_EQ(report.PageCount(), 2);
+  EXPECT_EQ(pageNumbers, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(contents[0], contents[1]);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"second.pdf"});
+  EXPECT_TRUE(PdfIsValid(dir + "/second.pdf"));
+  EXPECT_NE(ReadFileBytes(dir + "/second.pdf").find("/Count 2"), std::string::npos);
+  EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EInvalidOperation, "document is null..");
+
+  // An existing file is replaced without a question; the cycle repeats on one report.
+  WriteFileBytes(dir + "/second.pdf", "old contents");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  EXPECT_EQ(report.PageCount(), 1);
+  EXPECT_TRUE(PdfIsValid(dir + "/second.pdf"));
+}
+
+TEST(ReportTest, ErrorsWhilePrintingReachTheCallerAndKeepTheDocumentOpen) {
+  SimpleLayout layout;
+  TPReport report;
+  layout.page.SetOnPrintPage([&](TObject&, TPRCanvas&) { report.SetTitle("trop tard"); });
+  report.BeginDocument();
+  EXPECT_THROW_MESSAGE(report.PrintPage(layout.page), pdf::EPdfInvalidOperation, "SetTitle --invalid operation.");
+  EXPECT_NE(report.Doc(), nullptr);
+  EXPECT_EQ(report.Title(), "");
+  report.AbortDocument();
+  EXPECT_EQ(report.Doc(), nullptr);
+}
+
+TEST(ReportTest, OutlineRootLivesWithTheDocument) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/outlines.pdf");
+  report.SetUseOutlines(true);
+  EXPECT_EQ(report.OutlineRoot(), nullptr);
+  for (bool write : {false, true}) {
+    report.BeginDocument();
+    ASSERT_NE(report.OutlineRoot(), nullptr);
+    EXPECT_EQ(report.OutlineRoot()->Data(), &report.Doc()->GetOutlineRoot());
+    EXPECT_EQ(report.Doc()->GetOutlineRoot().Companion(), report.OutlineRoot());
+    report.PrintPage(layout.page);
+    if (write) {
+      report.EndDocument();
+    } else {
+      report.AbortDocument();
+    }
+    EXPECT_EQ(report.OutlineRoot(), nullptr);
+  }
+  EXPECT_TRUE(PdfIsValid(report.FileName()));
+  EXPECT_NE(ReadFileBytes(report.FileName()).find("/Type /Outlines"), std::string::npos);
+}
+
+TEST(ReportTest, FreeingTheReportDiscardsAnOpenDocument) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  {
+    auto report = std::make_unique<TPReport>();
+    report->SetFileName(dir + "/never.pdf");
+    report->SetUseOutlines(true);
+    report->BeginDocument();
+    report->PrintPage(layout.page);
+  }
+  EXPECT_TRUE(FolderEntries(dir).empty());
+}
+
+// ---------------------------------------------------------------- failed saves
+
+// Passes bytes on to the file until a budget is spent, then fails as a full disk does.
+class FailingStream : public toolkit::TStream {
+ public:
+  FailingStream(toolkit::TStream& target, int64_t budget) : target_(target), budget_(budget) {}
+  int64_t Read(void* buffer, int64_t count) override { return target_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (count > budget_) {
+      if (budget_ > 0) target_.WriteBuffer(buffer, budget_);
+      budget_ = 0;
+      throw toolkit::EWriteError("Erreur d'\xE9" "criture dans le flux");
+    }
+    budget_ -= count;
+    return target_.Write(buffer, count);
+  }
+  int64_t Seek(int64_t offset, toolkit::TSeekOrigin origin) override { return target_.Seek(offset, origin); }
+
+ private:
+  toolkit::TStream& target_;
+  int64_t budget_;
+};
+
+constexpr const char* kOldContents = "%PDF-1.2 the file that was there before\r\n";
+
+TEST(ReportSaveTest, WithoutAPageTheWriterErrorLeavesTheOldFileAndNoTemporary) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string target = dir + "/patient.pdf";
+  WriteFileBytes(target, kOldContents);
+  TPReport report;
+  report.SetFileName(target);
+  report.BeginDocument();
+  EXPECT_THROW_MESSAGE(report.EndDocument(), pdf::EPdfInvalidOperation, "GetPage --the Page is nil");
+  EXPECT_NE(report.Doc(), nullptr);
+  EXPECT_EQ(ReadFileBytes(target), kOldContents);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"patient.pdf"});
+}
+
+TEST(ReportSaveTest, AMissingFolderRaisesTheFileCreationError) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string target = dir + "/absent/patient.pdf";
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(target);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
+                       "Impossible de cr\xE9" "er le fichier " + target);
+  EXPECT_NE(report.Doc(), nullptr);
+  EXPECT_TRUE(FolderEntries(dir).empty());
+  // The document is still there: a good name saves it.
+  report.SetFileName(dir + "/patient.pdf");
+  report.EndDocument();
+  EXPECT_TRUE(PdfIsValid(dir + "/patient.pdf"));
+  // A folder where the file should be is refused the same way, and left alone.
+  fs::create_directory(dir + "/folder.pdf");
+  report.SetFileName(dir + "/folder.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
+                       "Impossible de cr\xE9" "er le fichier " + dir + "/folder.pdf");
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder.pdf", "patient.pdf"}));
+  EXPECT_TRUE(fs::is_directory(dir + "/folder.pdf"));
+}
+
+TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string target = dir + "/patient.pdf";
+  SimpleLayout layout;
+  layout.label.SetCaption("Un texte un peu plus long pour le flux");
+
+  // The whole document's size, from a write that succeeds.
+  TPReport report;
+  report.SetFileName(dir + "/reference.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  const auto size = static_cast<int64_t>(ReadFileBytes(dir + "/reference.pdf").size());
+  fs::remove(dir + "/reference.pdf");
+  ASSERT_GT(size, 800);
+
+  WriteFileBytes(target, kOldContents);
+  report.SetFileName(target);
+  for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{11}, int64_t{300}, size / 2, size - 7, size - 1}) {
+    SCOPED_TRACE(budget);
+    report.SetOutputFilterForTesting([budget](toolkit::TStream& file) {
+      return std::make_unique<FailingStream>(file, budget);
+    });
+    report.BeginDocument();
+    report.PrintPage(layout.page);
+    EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EWriteError, "Erreur d'\xE9" "criture dans le flux");
+    EXPECT_NE(report.Doc(), nullptr);
+    EXPECT_EQ(ReadFileBytes(target), kOldContents);
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"patient.pdf"});
+  }
+  // With the whole size allowed the same document goes through.
+  report.SetOutputFilterForTesting([size](toolkit::TStream& file) {
+    return std::make_unique<FailingStream>(file, size);
+  });
+  report.EndDocument();
+  EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(target).size()), size);
+  EXPECT_TRUE(PdfIsValid(target));
+}
+
+TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string target = dir + "/patient.pdf";
+  WriteFileBytes(target, kOldContents);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  fs::create_symlink("patient.pdf", dir + "/link.pdf");
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/link.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  EXPECT_TRUE(fs::is_symlink(dir + "/link.pdf"));
+  EXPECT_TRUE(PdfIsValid(target));
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"link.pdf", "patient.pdf"}));
+}
+
+// The failures below need a file system of their own or another user: they
+// run in a child process with a private mount namespace, so that nothing they
+// mount is seen outside it.
+std::string EnterPrivateMounts() {
+  if (::geteuid() != 0) return "SKIP: needs root to mount";
+  if (::unshare(CLONE_NEWNS) != 0) return std::string("SKIP: no private mount namespace: ") + std::strerror(errno);
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("SKIP: cannot make mounts private: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+// Prints a page with a 300 x 300 bitmap (about 270 KB) and checks that the
+// failed save left exactly the expected entries and the old file.
+std::string SaveMustFail(const std::string& target, const std::vector<std::string>& entries) {
+  SimpleLayout layout;
+  TPRImage& image = NewComponent<TPRImage>(layout.owner);
+  image.SetName("PRImage1");
+  image.SetParent(&layout.panel);
+  image.SetBounds(0, 40, 300, 300);
+  image.SetPicture(BitmapPicture(300, 300));
+  TPReport report;
+  report.SetFileName(target);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  std::string error;
+  try {
+    report.EndDocument();
+    return "the save did not fail";
+  } catch (const toolkit::Exception& e) {
+    error = e.Message();
+  }
+  if (report.Doc() == nullptr) return "the document was closed";
+  const std::string folder = fs::path(target).parent_path().string();
+  if (FolderEntries(folder) != entries) {
+    std::string found;
+    for (const auto& name : FolderEntries(folder)) found += name + " ";
+    return "folder holds: " + found;
+  }
+  if (ReadFileBytes(target) != kOldContents) return "the old file changed";
+  return "error:" + error;
+}
+
+TEST(ReportSaveTest, AReadOnlyFolderRaisesTheFileCreationError) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string target = dir + "/patient.pdf";
+  WriteFileBytes(target, kOldContents);
+  const std::string result = layouttest::RunInChild([&]() -> std::string {
+    std::string setup = EnterPrivateMounts();
+    if (!setup.empty()) return setup;
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::string("SKIP: cannot mount read-only: ") + std::strerror(errno);
+    }
+    return SaveMustFail(target, {"patient.pdf"});
+  });
+  if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "error:Impossible de cr\xE9" "er le fichier " + target);
+  EXPECT_EQ(ReadFileBytes(target), kOldContents);
+}
+
+TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationError) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string folder = dir + "/locked";
+  fs::create_directory(folder);
+  const std::string target = folder + "/patient.pdf";
+  WriteFileBytes(target, kOldContents);
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::string result = layouttest::RunInChild([&]() -> std::string {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "SKIP: cannot become nobody";
+    if (::access(folder.c_str(), X_OK) != 0) return "SKIP: the test folder is not reachable for nobody";
+    return SaveMustFail(target, {"patient.pdf"});
+  });
+  ::chmod(folder.c_str(), 0755);
+  if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "error:Impossible de cr\xE9" "er le fichier " + target);
+}
+
+TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string mountPoint = dir + "/small";
+  fs::create_directory(mountPoint);
+  const std::string result = layouttest::RunInChild([&]() -> std::string {
+    std::string setup = EnterPrivateMounts();
+    if (!setup.empty()) return setup;
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    const std::string target = mountPoint + "/patient.pdf";
+    WriteFileBytes(target, kOldContents);
+    // Fill the file system, then give back 16 KB: the document starts, then runs out.
+    {
+      toolkit::TFileStream filler(mountPoint + "/filler", toolkit::TFileMode::fmCreate);
+      const std::string block(4096, 'x');
+      try {
+        for (;;) filler.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+      } catch (const toolkit::EWriteError&) {
+      }
+      const int64_t full = filler.Size();
+      filler.Close();
+      fs::resize_file(mountPoint + "/filler", static_cast<uintmax_t>(std::max<int64_t>(0, full - 16384)));
+    }
+    return SaveMustFail(target, {"filler", "patient.pdf"});
+  });
+  if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
+  // The file stream's own write error.
+  EXPECT_EQ(result.rfind("error:Erreur d'", 0), 0u) << result;
+  EXPECT_NE(result.find("criture dans le flux"), std::string::npos) << result;
+  // The tmpfs existed only in the child's namespace.
+  EXPECT_TRUE(FolderEntries(mountPoint).empty());
+}
+
+}  // namespace
+}  // namespace kestravo::layout
