@@ -177,9 +177,10 @@ TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
 }
 
 void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal) {
-  RemoveElement(key);
+  std::string ownKey = key;  // the caller's key may be the one about to be removed
+  RemoveElement(ownKey);
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
-  elements_.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(value), isInternal));
+  elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(value), isInternal));
 }
 
 void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indirect, bool isInternal) {
@@ -187,8 +188,9 @@ void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indi
   // value stored under the key.
   if (indirect.ObjectKind() == okDirect) throw EPdfInvalidValue(kWrongObject);
   auto ref = TPdfVirtualObject::CreateVirtual(indirect.ObjectNumber());
-  RemoveElement(key);
-  elements_.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(ref), isInternal));
+  std::string ownKey = key;
+  RemoveElement(ownKey);
+  elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(ref), isInternal));
 }
 
 void TPdfDictionary::AddElement(const std::string& key, const TPdfObject& indirect) {

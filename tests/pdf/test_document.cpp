@@ -344,6 +344,8 @@ struct CatalogCase {
   std::string expected;  // catalog keys after "Pages"
 };
 
+void PrintTo(const CatalogCase& c, std::ostream* os) { *os << c.name; }
+
 class CatalogSettings : public DocumentTest, public ::testing::WithParamInterface<CatalogCase> {};
 
 TEST_P(CatalogSettings, WrittenKeys) {

@@ -82,6 +82,8 @@ struct SyntaxCase {
   std::string expected;
 };
 
+void PrintTo(const SyntaxCase& c, std::ostream* os) { *os << c.name; }
+
 class ValueSyntax : public ::testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(ValueSyntax, WritesItsBytes) {
@@ -164,6 +166,8 @@ struct RealCase {
   long double value;
   const char* expected;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatRealCases : public ::testing::TestWithParam<RealCase> {};
 
@@ -273,6 +277,10 @@ TEST(PdfDictionary, SyntaxOrderAndReplacement) {
   EXPECT_EQ(Written(dict), "<<\r\n/Type /Pages\r\n>>");
   dict.AddElement("A B", std::make_unique<TPdfText>("x"));
   EXPECT_EQ(Written(dict), "<<\r\n/Type /Pages\r\n/A#20B (x)\r\n>>");
+  // Replacing through the stored key itself.
+  dict.AddElement(dict.GetElement(2).Key().Value(), std::make_unique<TPdfText>("y"));
+  dict.AddElement(dict.GetElement(1).Key().Value(), std::make_unique<TPdfName>("Page"));
+  EXPECT_EQ(Written(dict), "<<\r\n/A#20B (y)\r\n/Type /Page\r\n>>");
 }
 
 TEST(PdfDictionary, MissingValueRaisesAfterRemovingTheKey) {
