@@ -379,7 +379,13 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
   std::string units;
   for (size_t i = 0; i < ansi.size();) {
     const auto b = static_cast<uint8_t>(ansi[i]);
-    const size_t len = (state.leadBytes[b] && i + 1 < ansi.size()) ? 2 : 1;
+    size_t len = 1;
+    if (state.leadBytes[b] && i + 1 < ansi.size()) {
+      // Neither page has a trail byte below 0x40, 0x7F or 0xFF: such a byte
+      // stands on its own after the broken lead byte.
+      const auto trail = static_cast<uint8_t>(ansi[i + 1]);
+      if (trail >= 0x40 && trail != 0x7F && trail != 0xFF) len = 2;
+    }
     if (ConvertUnit(toUtf.get(), ansi.data() + i, len, units) == IconvResult::kOk) {
       for (size_t k = 0; k + 1 < units.size(); k += 2)
         out.push_back(static_cast<char16_t>(static_cast<uint8_t>(units[k]) |

@@ -99,6 +99,8 @@ TEST_F(CodePage, ShiftJisDetectsAndConvertsDoubleByteCharacters) {
   EXPECT_EQ(AnsiToUtf8(ansi), "亜A日本");
   // A lead byte at the very end has no trail byte.
   EXPECT_EQ(AnsiToUtf16("A\x88"), u"A?");
+  // A lead byte followed by a byte that cannot trail: that byte is kept.
+  EXPECT_EQ(AnsiToUtf16("\x88 x"), u"? x");
   // Fallbacks still apply on a double-byte page, Latin-1 letters included.
   EXPECT_EQ(Utf8ToAnsi("Łx"), "Lx");
   EXPECT_EQ(Utf8ToAnsi("Risque modéré"), "Risque modere");
