@@ -523,6 +523,7 @@ void TScoreChart::PaintChartScaled(QPainter& painter, const QRectF& target) cons
 }
 
 QImage TScoreChart::RenderToBitmap() const {
+  if (width() <= 0 || height() <= 0) return QImage();
   QImage bitmap(size(), QImage::Format_RGB32);
   bitmap.fill(Qt::white);
   QPainter painter(&bitmap);

@@ -404,6 +404,8 @@ TEST_F(ChartTest, SmallSizesAndOddValuesDrawSafely) {
     const QImage image = chart->RenderToBitmap();
     EXPECT_EQ(image.size(), size);
   }
+  chart->resize(0, 0);
+  EXPECT_TRUE(chart->RenderToBitmap().isNull());
   for (const auto& bar : chart->BarGeometry(QSize(373, 369))) {
     EXPECT_GE(bar.Front.height(), 0);
     EXPECT_TRUE(std::isfinite(bar.Front.top()));
