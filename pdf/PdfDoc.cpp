@@ -311,6 +311,7 @@ TPdfXObject& TPdfDoc::RegisterXObject(std::unique_ptr<TPdfXObject> obj, const st
   if (!obj) throw EPdfInvalidValue("RegisterXObject --AObject is null");
   if (DictionaryTypeName(obj->Dictionary()) != "XObject") throw EPdfInvalidValue("RegisterXObject --not XObject");
   if (!hasDocument_) throw EPdfInvalidOperation("RegisterXObject --document is null.");
+  CheckNameValue(name);
   TPdfXObject& registered = xref_->AddObject(std::move(obj));
   RegisterXObject(&registered, name);
   return registered;
@@ -324,6 +325,7 @@ void TPdfDoc::RegisterXObject(TPdfXObject* obj, const std::string& name) {
   if (obj->ObjectKind() != okIndirect || xref_->ObjectByNumber(obj->ObjectNumber()) != obj)
     throw EPdfInvalidOperation("RegisterXObject --object not registered.");
   if (obj->Dictionary().GetValue("Name") != nullptr) return;
+  CheckNameValue(name);
   if (LookupXObject(name) != nullptr) throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + name);
   xObjects_->AddElement(*obj);
   obj->Dictionary().AddElement("Name", std::make_unique<TPdfName>(name));
@@ -331,6 +333,8 @@ void TPdfDoc::RegisterXObject(TPdfXObject* obj, const std::string& name) {
 
 TPdfImage& TPdfDoc::AddImage(const std::string& name, std::unique_ptr<TPdfImage> image) {
   if (!hasDocument_) throw EPdfInvalidOperation("AddImage --document is null.");
+  // Refused before anything is registered.
+  CheckNameValue(name);
   if (LookupXObject(name) != nullptr)
     throw toolkit::Exception("AddImage --the image named " + name + " is already exists..");
   if (!image || DictionaryTypeName(image->Dictionary()) != "XObject" ||

@@ -101,6 +101,18 @@ void TPdfText::WriteValue(TStream& stream) {
     WriteRaw(stream, "(" + EscapeText(value_) + ")");
 }
 
+void CheckNameValue(std::string_view value) {
+  if (value.find('\0') != std::string_view::npos)
+    throw EPdfInvalidValue("TPdfName --a name cannot hold a null byte.");
+}
+
+TPdfName::TPdfName(std::string value) : value_(std::move(value)) { CheckNameValue(value_); }
+
+void TPdfName::SetValue(std::string value) {
+  CheckNameValue(value);
+  value_ = std::move(value);
+}
+
 void TPdfName::WriteValue(TStream& stream) { WriteRaw(stream, "/" + EscapeName(value_)); }
 
 // --- TPdfArray ---
@@ -177,6 +189,7 @@ TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
 }
 
 void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject> value, bool isInternal) {
+  CheckNameValue(key);
   std::string ownKey = key;  // the caller's key may be the one about to be removed
   RemoveElement(ownKey);
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
@@ -187,6 +200,7 @@ void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indi
   // Checked before anything is removed: the borrowed value might be the very
   // value stored under the key.
   if (indirect.ObjectKind() == okDirect) throw EPdfInvalidValue(kWrongObject);
+  CheckNameValue(key);
   auto ref = TPdfVirtualObject::CreateVirtual(indirect.ObjectNumber());
   std::string ownKey = key;
   RemoveElement(ownKey);

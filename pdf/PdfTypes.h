@@ -130,12 +130,14 @@ class TPdfText : public TPdfObject {
   std::string value_;
 };
 
-// A name; the value is stored without the slash and unescaped.
+// A name; the value is stored without the slash and unescaped. PDF has no
+// way to write the byte 0 in a name: such a value raises EPdfInvalidValue
+// "TPdfName --a name cannot hold a null byte." (also for dictionary keys).
 class TPdfName : public TPdfObject {
  public:
-  explicit TPdfName(std::string value = {}) : value_(std::move(value)) {}
+  explicit TPdfName(std::string value = {});
   const std::string& Value() const { return value_; }
-  void SetValue(std::string value) { value_ = std::move(value); }
+  void SetValue(std::string value);
   void WriteValue(TStream& stream) override;
 
  private:
@@ -332,6 +334,8 @@ std::string FormatReal(long double x);
 // General decimal form of TPdfReal: 15 significant digits, fixed notation,
 // no trailing zeros, a period as separator.
 std::string FormatGeneral(long double x);
+// Raises the null-byte error of TPdfName for a value a name cannot hold.
+void CheckNameValue(std::string_view value);
 std::string EscapeText(std::string_view text);
 std::string TextToHex(std::string_view text);
 std::string TextToUnicodeHex(std::string_view text);

@@ -278,6 +278,8 @@ TEST_F(DocumentTest, ImagesAreRegisteredOnceByName) {
   numbered->AssignNumber(3);
   EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.AddImage("Im1", std::move(numbered)); }),
             "AddObject --wrong object type.");
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { doc.AddImage(std::string("I\0", 2), MakeImage(doc.Xref())); }),
+            "TPdfName --a name cannot hold a null byte.");
   EXPECT_EQ(doc.Xref()->EntryCount(), entries);
   EXPECT_EQ(doc.LookupXObject("Im1"), nullptr);
 

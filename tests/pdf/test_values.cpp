@@ -124,7 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"NameHighByte", Make<TPdfName>("\xE9"s), "/#E9"},
         SyntaxCase{"NameDelimiters", Make<TPdfName>("()/<>[]{}"s), "/#28#29#2F#3C#3E#5B#5D#7B#7D"},
         SyntaxCase{"NameControlAndDel", Make<TPdfName>("\x01\x7F~!"s), "/#01#7F~!"},
-        SyntaxCase{"NameNul", Make<TPdfName>("a\0b"s), "/a#00b"},
         SyntaxCase{"NameEmpty", Make<TPdfName>(""s), "/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -252,6 +251,22 @@ TEST(PdfArray, NameElementsFoundAndRemovedExactly) {
   EXPECT_TRUE(array.RemoveNameElement("FlateDecode"));
   EXPECT_EQ(Written(array), "[1 /DCTDecode /FlateDecode ]");
   EXPECT_FALSE(array.RemoveNameElement("Missing"));
+}
+
+TEST(PdfName, NullByteCannotBeWritten) {
+  const std::string nul("a\0b", 3);
+  const std::string message = "TPdfName --a name cannot hold a null byte.";
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { TPdfName name(nul); }), message);
+  TPdfName name("ok");
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { name.SetValue(nul); }), message);
+  EXPECT_EQ(name.Value(), "ok");
+  TPdfXref xref;
+  auto& indirect = xref.AddObject(std::make_unique<TPdfNull>());
+  TPdfDictionary dict;
+  dict.AddElement(nul.substr(0, 1), std::make_unique<TPdfNumber>(1));
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddElement(nul, std::make_unique<TPdfNumber>(2)); }), message);
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddInternalElement(nul, indirect); }), message);
+  EXPECT_EQ(Written(dict), "<<\r\n/a 1\r\n>>");
 }
 
 TEST(PdfDictionary, SyntaxOrderAndReplacement) {
