@@ -183,7 +183,8 @@ class TScoreChart : public QWidget {
 
   // Series.
   int SeriesCount() const { return static_cast<int>(series_.size()); }
-  TBarSeries& Series(int index) const { return *series_.at(static_cast<size_t>(index)); }
+  TBarSeries& Series(int index) { return *series_.at(static_cast<size_t>(index)); }
+  const TBarSeries& Series(int index) const { return *series_.at(static_cast<size_t>(index)); }
   TBarSeries& AddSeries(std::unique_ptr<TBarSeries> series);
   void RemoveAllSeries();
   // The points of the first series (created when the chart has none).
