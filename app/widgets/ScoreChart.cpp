@@ -61,6 +61,8 @@ constexpr double kTitlePadding = 4;
 constexpr double kMarkPaddingX = 4;
 constexpr double kMarkPaddingY = 2;
 const QColor kMarkTextColor(0, 0, 0);
+// Marks are written in the toolkit's default chart font, "Arial" 8 pt.
+QFont MarkFont() { return ArialPixels(11, false); }
 const QColor kMarkFrameColor(0, 0, 0);
 const QColor kConnectorColor(128, 128, 128);
 
@@ -367,7 +369,7 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
   const int seriesCount = SeriesCount();
 
   const QFontMetricsF labelMetrics(settings_.BottomAxisFont);
-  const QFontMetricsF markMetrics(settings_.BottomAxisFont);
+  const QFontMetricsF markMetrics(MarkFont());
   const double markHeight = std::ceil(markMetrics.height() + 2 * kMarkPaddingY);
   int longestArrow = 0;
   for (const auto& series : series_)
@@ -488,11 +490,11 @@ void TScoreChart::PaintChart(QPainter& painter, const QRect& target) const {
   }
 
   // Marks and labels over every bar, so that no bar hides a neighbour's mark.
-  painter.setFont(settings_.BottomAxisFont);
   index = 0;
   for (const auto& series : series_) {
     for (int i = 0; i < series->Count(); ++i) {
       const TBarGeometry& bar = bars.at(index++);
+      painter.setFont(settings_.BottomAxisFont);
       painter.setPen(ColorToQColor(settings_.BottomAxisLabelColor));
       painter.drawText(bar.LabelRect, Qt::AlignHCenter | Qt::AlignTop, series->Point(i).Label);
       if (!series->MarksVisible()) continue;
@@ -501,6 +503,7 @@ void TScoreChart::PaintChart(QPainter& painter, const QRect& target) const {
         painter.drawLine(bar.Connector);
       }
       painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setFont(MarkFont());
       painter.setPen(QPen(kMarkFrameColor, 1));
       const QColor back = ColorToQColor(series->MarksColor());
       painter.setBrush(back.isValid() ? QBrush(back) : QBrush(Qt::NoBrush));
