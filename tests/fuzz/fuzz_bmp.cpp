@@ -1,0 +1,104 @@
+// Fuzzes the BMP loader and what follows a successful load (BMP round trip,
+// pixel-format conversion, PDF image object). BMP files are binary, so valid
+// files in every pixel format are built here at start-up; an input either is
+// a file of its own (first byte with the high bit set) or picks one of these
+// files and patches it: three bytes per patch (offset high, offset low,
+// value); offset FFFF cuts the file at value/256 of its length. Offsets below
+// 70 (the headers) are favoured by taking them modulo 70 when the high byte
+// is odd.
+
+#include "pdf/PdfImages.h"
+#include "toolkit/Graphics.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace kestravo;
+using toolkit::TBitmap;
+using toolkit::TPixelFormat;
+
+namespace {
+
+std::vector<uint8_t> Saved(const TBitmap& b) {
+  toolkit::TMemoryStream s;
+  b.SaveToStream(s);
+  return s.Memory();
+}
+
+const std::vector<std::vector<uint8_t>>& Bases() {
+  static const std::vector<std::vector<uint8_t>> bases = [] {
+    std::vector<std::vector<uint8_t>> list;
+    for (TPixelFormat f : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf15bit,
+                           TPixelFormat::pf16bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+      TBitmap b(7, 3);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+          b.SetPixel(x, y, {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), static_cast<uint8_t>(200 - x * 20)});
+      b.SetPixelFormat(f);
+      list.push_back(Saved(b));
+    }
+    TBitmap small(5, 2, TPixelFormat::pf8bit);
+    small.SetPalette({{1, 2, 3}, {200, 100, 50}, {0, 255, 0}});
+    list.push_back(Saved(small));
+    return list;
+  }();
+  return bases;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+const pdf::TImageCreatorsRegistration kCreators;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes;
+  if (size > 0 && (data[0] & 0x80)) {
+    bytes.assign(data + 1, data + size);
+  } else {
+    const auto& bases = Bases();
+    bytes = bases[size > 0 ? data[0] % bases.size() : 0];
+    for (size_t i = 1; i + 3 <= size && !bytes.empty(); i += 3) {
+      size_t offset = static_cast<size_t>(data[i]) << 8 | data[i + 1];
+      if (offset == 0xFFFF) {
+        bytes.resize(bytes.size() * data[i + 2] / 256);
+        continue;
+      }
+      offset = (data[i] & 1) ? offset % 70 : offset;
+      bytes[offset % bytes.size()] = data[i + 2];
+    }
+  }
+  toolkit::TMemoryStream stream;
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(0);
+  TBitmap b;
+  try {
+    b.LoadFromStream(stream);
+  } catch (const toolkit::Exception&) {
+    return 0;
+  }
+  Check(b.Width() > 0 && b.Height() > 0);
+  Check(b.Palette().size() <= 256);
+  // What was loaded saves and loads back to the same pixels.
+  toolkit::TMemoryStream again;
+  b.SaveToStream(again);
+  again.SetPosition(0);
+  TBitmap reloaded;
+  reloaded.LoadFromStream(again);
+  Check(reloaded.Width() == b.Width() && reloaded.Height() == b.Height());
+  if (int64_t{b.Width()} * b.Height() > 1 << 16) return 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) Check(reloaded.Pixel(x, y) == b.Pixel(x, y));
+  const std::unique_ptr<pdf::TPdfImage> image = pdf::CreatePdfImage(b, "Pdf-Bitmap");
+  const int64_t perPixel = toolkit::IsIndexed(b.PixelFormat()) ? 1 : 3;
+  Check(image->Data().Size() == int64_t{b.Width()} * b.Height() * perPixel);
+  TBitmap converted = b;
+  converted.SetPixelFormat(TPixelFormat::pf24bit);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) Check(converted.Pixel(x, y) == b.Pixel(x, y));
+  converted.SetPixelFormat(TPixelFormat::pf4bit);
+  return 0;
+}
