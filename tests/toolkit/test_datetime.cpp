@@ -81,20 +81,15 @@ TEST_F(DateTime, NowFollowsTheTestClockAndOtherwiseTheLocalClock) {
   EXPECT_DOUBLE_EQ(Date(), EncodeDateTime(2026, 12, 20));
 
   SetClockForTesting({});
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const time_t before = time(nullptr);
-    const TDateTimeParts p = DecodeDateTime(Now());
-    const time_t after = time(nullptr);
-    if (before != after) continue;  // a second boundary in between: read again
-    tm local{};
-    localtime_r(&before, &local);
-    EXPECT_EQ(p.Year, local.tm_year + 1900);
-    EXPECT_EQ(p.Month, local.tm_mon + 1);
-    EXPECT_EQ(p.Day, local.tm_mday);
-    EXPECT_EQ(p.Hour, local.tm_hour);
-    EXPECT_EQ(p.Minute, local.tm_min);
-    EXPECT_EQ(p.Second, local.tm_sec);
-    return;
-  }
-  FAIL() << "the clock never stood still for a second";
+  const time_t before = time(nullptr);
+  const TDateTime now = Now();
+  tm local{};
+  localtime_r(&before, &local);
+  const TDateTime expected =
+      EncodeDateTime(static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+                     static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
+                     static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec));
+  // time() may lag the precise clock by a tick; a few seconds of slack is plenty
+  // to catch a wrong epoch, time zone or unit.
+  EXPECT_NEAR((now - expected) * 86400, 0.5, 3.0);
 }
