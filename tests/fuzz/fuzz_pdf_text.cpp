@@ -191,13 +191,8 @@ float AnyFloat(FuzzedDataProvider& in) {
   return in.ConsumeFloatingPointInRange<float>(-1000.0f, 1000.0f);
 }
 
-// Names as arbitrary bytes. TEMPORARY: without NUL until names refuse it.
-std::string AnyName(FuzzedDataProvider& in, size_t maxLength) {
-  std::string name = in.ConsumeRandomLengthString(maxLength);
-  for (char& ch : name)
-    if (ch == '\0') ch = '0';
-  return name;
-}
+// Names as arbitrary bytes; those PDF cannot write (a NUL) are refused on entry.
+std::string AnyName(FuzzedDataProvider& in, size_t maxLength) { return in.ConsumeRandomLengthString(maxLength); }
 
 const char* const kFontNames[] = {"Arial", "Arial-Bold", "Times-Italic", "FixedWidth-BoldItalic", "Times-Roman"};
 
@@ -285,7 +280,7 @@ void Draw(FuzzedDataProvider& in, TPdfDoc& doc) {
       }
     } catch (const toolkit::Exception&) {
       // Refused arguments (unknown font or XObject, out-of-range spacing or
-      // size, duplicate image name) leave a document that must still save.
+      // size, duplicate or unwritable name) leave a document that must still save.
     }
   }
 }
