@@ -33,6 +33,12 @@ std::string ColorOperands(TColor AColor) {
   return ColorOperand(c, 0) + ColorOperand(c, 8) + ColorOperand(c, 16);
 }
 
+// The resource name the document gave the XObject when it was registered.
+std::string XObjectName(const TPdfXObject& object) {
+  const TPdfName* name = object.Dictionary().GetName("Name");
+  return name ? name->Value() : std::string();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -303,15 +309,6 @@ TPdfXObject& TPdfCanvas::AddXObjectResource(const std::string& AXObjectName, con
   if (resources && !resources->GetValue(AXObjectName)) resources->AddElement(AXObjectName, *object);
   return *object;
 }
-
-namespace {
-
-std::string XObjectName(const TPdfXObject& object) {
-  const TPdfName* name = object.Dictionary().GetName("Name");
-  return name ? name->Value() : std::string();
-}
-
-}  // namespace
 
 void TPdfCanvas::DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName) {
   TPdfXObject& object = AddXObjectResource(AXObjectName, "DrawXObject");
