@@ -43,26 +43,40 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const toolkit::TGraphic&
   dict.AddElement("Type", std::make_unique<TPdfName>("XObject"));
   dict.AddElement("Subtype", std::make_unique<TPdfName>("Image"));
 
-  // A private copy: the caller's picture is never changed.
-  std::unique_ptr<TBitmap> copy = AImage.ToBitmap();
-  const bool indexed = toolkit::IsIndexed(copy->PixelFormat());
-  copy->SetPixelFormat(indexed ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
-  const int32_t width = copy->Width();
-  const int32_t height = copy->Height();
+  // The caller's picture is never changed: a bitmap already in the target
+  // depth is only read, anything else is converted in a private copy.
+  const auto* source = dynamic_cast<const TBitmap*>(&AImage);
+  std::unique_ptr<TBitmap> copy;
+  if (source == nullptr) {
+    copy = AImage.ToBitmap();
+    source = copy.get();
+  }
+  const bool indexed = toolkit::IsIndexed(source->PixelFormat());
+  const TPixelFormat target = indexed ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
+  if (source->PixelFormat() != target) {
+    if (!copy) copy = source->ToBitmap();
+    copy->SetPixelFormat(target);
+    source = copy.get();
+  }
+  const int32_t width = source->Width();
+  const int32_t height = source->Height();
+  const size_t rowBytes = static_cast<size_t>(width) * (indexed ? 1 : 3);
   toolkit::TMemoryStream& data = image->Data();
+  data.SetSize(static_cast<int64_t>(rowBytes) * height);
+  data.SetPosition(0);
   if (indexed) {
-    for (int32_t y = 0; y < height; ++y) data.WriteBuffer(copy->ScanLine(y), width);
-    dict.AddElement("ColorSpace", CreateIndexedColorArray(*copy));
+    for (int32_t y = 0; y < height; ++y) data.WriteBuffer(source->ScanLine(y), width);
+    dict.AddElement("ColorSpace", CreateIndexedColorArray(*source));
   } else {
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> row(rowBytes);
     for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* bgr = copy->ScanLine(y);
-      for (size_t i = 0; i < row.size(); i += 3) {
+      const uint8_t* bgr = source->ScanLine(y);
+      for (size_t i = 0; i < rowBytes; i += 3) {
         row[i] = bgr[i + 2];
         row[i + 1] = bgr[i + 1];
         row[i + 2] = bgr[i];
       }
-      data.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
+      data.WriteBuffer(row.data(), static_cast<int64_t>(rowBytes));
     }
     dict.AddElement("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
   }
