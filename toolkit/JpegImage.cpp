@@ -189,7 +189,8 @@ void Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, TDec
   job.headerOnly = true;
   if (!RunDecode(&job)) BadJpeg(job.err.message);
   if (job.width <= 0 || job.height <= 0) BadJpeg("image vide");
-  if (job.tooLarge) BadJpeg("image trop grande (" + std::to_string(job.width) + " x " + std::to_string(job.height) + ")");
+  if (job.tooLarge || job.width > TBitmap::kMaxDimension || job.height > TBitmap::kMaxDimension)
+    BadJpeg("image trop grande (" + std::to_string(job.width) + " x " + std::to_string(job.height) + ")");
   if (job.components != 1 && job.components != 3)
     BadJpeg(std::to_string(job.components) + " composantes de couleur (seules 1 et 3 sont prises en charge)");
   std::vector<uint8_t> scratch(static_cast<size_t>(job.width) * 3);
@@ -310,8 +311,6 @@ void TJpegImage::LoadFromBytes(const uint8_t* data, size_t size) {
   auto job = std::make_unique<TDecodeJob>();
   Decode(data, size, nullptr, *job);
   if (!EndsWithEoi(data, size)) BadJpeg("le marqueur de fin d'image (FF D9) est absent");
-  if (job->width > TBitmap::kMaxDimension || job->height > TBitmap::kMaxDimension)
-    BadJpeg("image trop grande (" + std::to_string(job->width) + " x " + std::to_string(job->height) + ")");
   data_.assign(data, data + size);
   components_ = job->components;
   width_ = job->width;

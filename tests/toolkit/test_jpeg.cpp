@@ -149,29 +149,36 @@ TEST(Jpeg, EveryBitmapFormatCompresses) {
 
 TEST(Jpeg, BadInputRaisesAClearError) {
   const std::vector<uint8_t> good = Compressed(SmoothPicture(64, 48), 80).Data();
-  std::vector<uint8_t> zeroHeight = good;
-  {
+  // The frame header's height (2 bytes) and width (2 bytes) rewritten.
+  const auto withSize = [&good](int width, int height) {
+    std::vector<uint8_t> d = good;
     size_t i = 2;
-    while (!(zeroHeight[i] == 0xFF && zeroHeight[i + 1] == 0xC0)) i += 2 + (zeroHeight[i + 2] << 8 | zeroHeight[i + 3]);
-    zeroHeight[i + 5] = 0;
-    zeroHeight[i + 6] = 0;
-  }
+    while (!(d[i] == 0xFF && d[i + 1] == 0xC0)) i += 2 + (d[i + 2] << 8 | d[i + 3]);
+    d[i + 5] = static_cast<uint8_t>(height >> 8);
+    d[i + 6] = static_cast<uint8_t>(height);
+    d[i + 7] = static_cast<uint8_t>(width >> 8);
+    d[i + 8] = static_cast<uint8_t>(width);
+    return d;
+  };
   std::vector<uint8_t> scrambled = good;
   for (size_t i = scrambled.size() / 2; i < scrambled.size() - 2; ++i) scrambled[i] = 0xFF;
   struct Case {
     const char* Name;
     std::vector<uint8_t> Bytes;
+    const char* Reason;  // part of the message
   };
   const Case cases[] = {
-      {"no bytes", {}},
-      {"a BMP file", {'B', 'M', 0, 0, 0, 0}},
-      {"start marker only", {0xFF, 0xD8}},
-      {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-      {"half of the scan", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-      {"end marker missing", std::vector<uint8_t>(good.begin(), good.end() - 2)},
-      {"zero height", zeroHeight},
-      {"scan data destroyed", scrambled},
-      {"text after the start marker", {0xFF, 0xD8, 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+      {"no bytes", {}, "aucune donnée"},
+      {"a BMP file", {'B', 'M', 0, 0, 0, 0}, "(FF D8) est absent"},
+      {"start marker only", {0xFF, 0xD8}, "tronqué"},
+      {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), "no image"},
+      {"half of the scan", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), ""},
+      {"end marker missing", std::vector<uint8_t>(good.begin(), good.end() - 2), "Premature end"},
+      {"zero height", withSize(64, 0), ""},
+      {"wider than a bitmap can be", withSize(40000, 2), "trop grande (40000 x 2)"},
+      {"size larger than the data", withSize(640, 480), "premature end"},
+      {"scan data destroyed", scrambled, ""},
+      {"text after the start marker", {0xFF, 0xD8, 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -185,6 +192,7 @@ TEST(Jpeg, BadInputRaisesAClearError) {
     } catch (const EInvalidGraphic& e) {
       EXPECT_EQ(e.Message().rfind("Image JPEG non valide : ", 0), 0u) << e.Message();
       EXPECT_GT(e.Message().size(), std::string("Image JPEG non valide : ").size() + 5) << e.Message();
+      EXPECT_NE(e.Message().find(c.Reason), std::string::npos) << e.Message();
     }
     EXPECT_EQ(j.Width(), 8);  // unchanged
     EXPECT_EQ(ReadFrame(j.Data()).Width, 8);
