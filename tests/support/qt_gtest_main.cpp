@@ -1,3 +1,5 @@
+#include "tests/support/SanitizerDefaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +10,9 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+  // Tests find the source and build folders here however they are started.
+  setenv("KESTRAVO_SOURCE_DIR", KESTRAVO_SOURCE_DIR, 0);
+  setenv("KESTRAVO_BUILD_DIR", KESTRAVO_BUILD_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
   // Test discovery runs the binary without the test environment: no application then.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
