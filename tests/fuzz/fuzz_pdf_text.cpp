@@ -29,9 +29,14 @@ using namespace kestravo::pdf;
 
 const TStandardFontsRegistration kFonts;
 
+std::string WorkDir() {
+  const char* work = std::getenv("KESTRAVO_FUZZ_WORK");
+  return work ? work : "/tmp";
+}
+
 [[noreturn]] void Fail(const std::string& why, std::string_view file) {
   std::fprintf(stderr, "fuzz_pdf_text: %s\n", why.c_str());
-  const std::string path = "fuzz_pdf_text-failure.pdf";
+  const std::string path = WorkDir() + "/fuzz_pdf_text-failure.pdf";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
@@ -174,11 +179,7 @@ bool QpdfIsClean(const std::string& path, std::string& output) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string TempPath() {
-  const char* work = std::getenv("KESTRAVO_FUZZ_WORK");
-  const std::string dir = work ? work : "/tmp";
-  return dir + "/fuzz_pdf_text." + std::to_string(::getpid()) + ".pdf";
-}
+std::string TempPath() { return WorkDir() + "/fuzz_pdf_text." + std::to_string(::getpid()) + ".pdf"; }
 
 float AnyFloat(FuzzedDataProvider& in) {
   // Mostly page coordinates; sometimes any bit pattern (NaN, infinities, huge).
