@@ -180,12 +180,19 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
   // A temporary file beside the target, renamed over it once complete.
   std::random_device seed;
   const std::string temp = fileName + ".tmp" + std::to_string(seed() % 1000000);
+  std::unique_ptr<TFileStream> file;
   try {
-    TFileStream file(temp, TFileMode::fmCreate);
-    file.WriteBuffer(bytes.Memory().data(), bytes.Size());
-    file.Flush();
-    file.Close();
+    file = std::make_unique<TFileStream>(temp, TFileMode::fmCreate);
+  } catch (const EFCreateError&) {
+    // The user knows the file by its own name, not by the temporary one.
+    throw EFCreateError("Impossible de créer le fichier " + fileName);
+  }
+  try {
+    file->WriteBuffer(bytes.Memory().data(), bytes.Size());
+    file->Flush();
+    file->Close();
   } catch (...) {
+    file.reset();
     std::remove(temp.c_str());
     throw;
   }

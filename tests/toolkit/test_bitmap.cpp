@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using namespace kestravo::toolkit;
@@ -367,6 +368,24 @@ TEST(Bitmap, EmptyBitmapCannotBeSaved) {
   EXPECT_TRUE(empty.Empty());
   EXPECT_THROW(empty.SaveToFile(path), EInvalidGraphicOperation);
   EXPECT_EQ(ts::ReadFileBytes(path), "old");
+}
+
+TEST(Bitmap, SavingIntoAMissingFolderNamesTheFile) {
+  const std::string dir = ts::MakeTestDir();
+  const std::string path = dir + "/missing/a.bmp";
+  try {
+    TBitmap(2, 2).SaveToFile(path);
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + path);
+  }
+  // Saving over an existing file replaces it whole and leaves nothing beside it.
+  ts::WriteFileBytes(dir + "/b.bmp", "old");
+  TBitmap(2, 2).SaveToFile(dir + "/b.bmp");
+  EXPECT_EQ(ts::ReadFileBytes(dir + "/b.bmp").substr(0, 2), "BM");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(Picture, HolderCopiesItsGraphicAndRecognisesFiles) {
