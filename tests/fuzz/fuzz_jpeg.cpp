@@ -4,9 +4,11 @@
 // three bytes per patch (offset high, offset low, value); offset FFFF cuts
 // the file at value/256 of its length.
 //
-// Whatever the bytes, loading either succeeds with a consistent picture or
-// raises a toolkit Exception; the process never crashes or exits.
+// Whatever the bytes, loading either succeeds with a consistent picture (that
+// embeds unchanged into a PDF image) or raises a toolkit Exception; the
+// process never crashes or exits.
 
+#include "pdf/PdfImages.h"
 #include "toolkit/Graphics.h"
 
 #include <cstdint>
@@ -77,6 +79,8 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+const kestravo::pdf::TImageCreatorsRegistration kCreators;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(j.Width() > 0 && j.Height() > 0);
     Check(j.Data() == bytes);
     Check(j.Components() == 1 || j.Components() == 3);
+    // A loaded picture is embedded byte for byte.
+    const auto image = kestravo::pdf::CreatePdfImage(j, "Pdf-Jpeg");
+    Check(image->Data().Bytes() == std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const auto bitmap = j.ToBitmap();
     Check(bitmap->Width() == j.Width() && bitmap->Height() == j.Height());
     Check(bitmap->PixelFormat() == TPixelFormat::pf24bit);
