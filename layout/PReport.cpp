@@ -455,8 +455,8 @@ void TPRGridPanel::PrintTo(TPRCanvas& ACanvas, const TRect& ARect) {
     for (int32_t j = 0; j < inner; ++j) {
       const int32_t col = printDirection_ == pdHorz ? j : i;
       const int32_t row = printDirection_ == pdHorz ? i : j;
-      const auto dx = static_cast<int32_t>(std::trunc(static_cast<double>(col * Width()) / colCount_));
-      const auto dy = static_cast<int32_t>(std::trunc(static_cast<double>(row * Height()) / rowCount_));
+      const auto dx = static_cast<int32_t>(std::trunc(static_cast<double>(int64_t{col} * Width()) / colCount_));
+      const auto dy = static_cast<int32_t>(std::trunc(static_cast<double>(int64_t{row} * Height()) / rowCount_));
       const TRect cell = toolkit::Bounds(ARect.Left + dx, ARect.Top + dy, childPanel_->Width(), childPanel_->Height());
       if (beforePrintChild_) beforePrintChild_(*this, ACanvas, col, row, cell);
       childPanel_->PrintTo(ACanvas, cell);
@@ -479,11 +479,11 @@ void TPRGridPanel::Paint(TPainter& painter) {
   PaintGrid(painter, Width(), Height(), origin.X, origin.Y);
   painter.SetPen(toolkit::clBlue, toolkit::psDot, 1);
   for (int32_t c = 1; c < colCount_; ++c) {
-    const auto x = static_cast<int32_t>(std::trunc(static_cast<double>(c * Width()) / colCount_));
+    const auto x = static_cast<int32_t>(std::trunc(static_cast<double>(int64_t{c} * Width()) / colCount_));
     painter.Line(x, 0, x, Height());
   }
   for (int32_t r = 1; r < rowCount_; ++r) {
-    const auto y = static_cast<int32_t>(std::trunc(static_cast<double>(r * Height()) / rowCount_));
+    const auto y = static_cast<int32_t>(std::trunc(static_cast<double>(int64_t{r} * Height()) / rowCount_));
     painter.Line(0, y, Width(), y);
   }
   PaintDottedFrame(painter, Width(), Height(), toolkit::clBlue);
