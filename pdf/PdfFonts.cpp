@@ -1,6 +1,9 @@
 #include "pdf/PdfFonts.h"
 
+#include "toolkit/ClassRegistry.h"
+
 #include <memory>
+#include <mutex>
 
 namespace kestravo::pdf {
 
@@ -90,19 +93,45 @@ std::shared_ptr<const TPdfFontClass> FontClass(const char* className) {
 
 }  // namespace
 
+namespace {
+
+struct TFontRegistry {
+  std::mutex Mutex;
+  int Users = 0;
+  std::unique_ptr<toolkit::TClassRegistration> Registration;
+};
+
+TFontRegistry& FontRegistry() {
+  static TFontRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
 TStandardFontsRegistration::TStandardFontsRegistration() {
-  registration_.Add("FixedWidth", FontClass<TPdfFixedWidth>("TPdfFixedWidth"));
-  registration_.Add("FixedWidth-Bold", FontClass<TPdfFixedWidthBold>("TPdfFixedWidthBold"));
-  registration_.Add("FixedWidth-Italic", FontClass<TPdfFixedWidthItalic>("TPdfFixedWidthItalic"));
-  registration_.Add("FixedWidth-BoldItalic", FontClass<TPdfFixedWidthBoldItalic>("TPdfFixedWidthBoldItalic"));
-  registration_.Add("Arial", FontClass<TPdfArial>("TPdfArial"));
-  registration_.Add("Arial-Bold", FontClass<TPdfArialBold>("TPdfArialBold"));
-  registration_.Add("Arial-Italic", FontClass<TPdfArialItalic>("TPdfArialItalic"));
-  registration_.Add("Arial-BoldItalic", FontClass<TPdfArialBoldItalic>("TPdfArialBoldItalic"));
-  registration_.Add("Times-Roman", FontClass<TPdfTimesRoman>("TPdfTimesRoman"));
-  registration_.Add("Times-Bold", FontClass<TPdfTimesBold>("TPdfTimesBold"));
-  registration_.Add("Times-Italic", FontClass<TPdfTimesItalic>("TPdfTimesItalic"));
-  registration_.Add("Times-BoldItalic", FontClass<TPdfTimesBoldItalic>("TPdfTimesBoldItalic"));
+  TFontRegistry& r = FontRegistry();
+  std::lock_guard lock(r.Mutex);
+  if (r.Users++ > 0) return;
+  auto registration = std::make_unique<toolkit::TClassRegistration>();
+  registration->Add("FixedWidth", FontClass<TPdfFixedWidth>("TPdfFixedWidth"));
+  registration->Add("FixedWidth-Bold", FontClass<TPdfFixedWidthBold>("TPdfFixedWidthBold"));
+  registration->Add("FixedWidth-Italic", FontClass<TPdfFixedWidthItalic>("TPdfFixedWidthItalic"));
+  registration->Add("FixedWidth-BoldItalic", FontClass<TPdfFixedWidthBoldItalic>("TPdfFixedWidthBoldItalic"));
+  registration->Add("Arial", FontClass<TPdfArial>("TPdfArial"));
+  registration->Add("Arial-Bold", FontClass<TPdfArialBold>("TPdfArialBold"));
+  registration->Add("Arial-Italic", FontClass<TPdfArialItalic>("TPdfArialItalic"));
+  registration->Add("Arial-BoldItalic", FontClass<TPdfArialBoldItalic>("TPdfArialBoldItalic"));
+  registration->Add("Times-Roman", FontClass<TPdfTimesRoman>("TPdfTimesRoman"));
+  registration->Add("Times-Bold", FontClass<TPdfTimesBold>("TPdfTimesBold"));
+  registration->Add("Times-Italic", FontClass<TPdfTimesItalic>("TPdfTimesItalic"));
+  registration->Add("Times-BoldItalic", FontClass<TPdfTimesBoldItalic>("TPdfTimesBoldItalic"));
+  r.Registration = std::move(registration);
+}
+
+TStandardFontsRegistration::~TStandardFontsRegistration() {
+  TFontRegistry& r = FontRegistry();
+  std::lock_guard lock(r.Mutex);
+  if (--r.Users == 0) r.Registration.reset();
 }
 
 }  // namespace kestravo::pdf

@@ -4,7 +4,6 @@
 
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfFontWidths.h"
-#include "toolkit/ClassRegistry.h"
 
 #include <array>
 #include <cstdint>
@@ -59,12 +58,13 @@ KESTRAVO_STANDARD_FONT(TPdfTimesBoldItalic)
 
 // Registers the twelve font names ("Arial", "Times-Bold", "FixedWidth", ...)
 // for the lifetime of the object: one in main(), one in each test program.
+// Registrations nest: the names stay until the last one alive is destroyed.
 class TStandardFontsRegistration {
  public:
   TStandardFontsRegistration();
-
- private:
-  toolkit::TClassRegistration registration_;
+  ~TStandardFontsRegistration();
+  TStandardFontsRegistration(const TStandardFontsRegistration&) = delete;
+  TStandardFontsRegistration& operator=(const TStandardFontsRegistration&) = delete;
 };
 
 }  // namespace kestravo::pdf

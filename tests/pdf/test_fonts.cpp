@@ -57,10 +57,22 @@ TEST_F(FontsTest, TwelveNamesAreRegisteredForTheLifetimeOfTheRegistration) {
   for (const char* unknown : {"Courier", "Helvetica", "arial", "Arial ", ""})
     EXPECT_EQ(toolkit::GetClass(unknown), nullptr) << unknown;
 
+}
+
+TEST(FontsRegistrationTest, NamesStayUntilTheLastRegistrationEnds) {
+  auto outer = std::make_unique<TStandardFontsRegistration>();
   {
-    TStandardFontsRegistration second;  // replaces, then removes on destruction
+    const TStandardFontsRegistration inner;
+    EXPECT_NE(toolkit::GetClass("Times-Bold"), nullptr);
   }
+  EXPECT_NE(toolkit::GetClass("Times-Bold"), nullptr);  // the outer one still holds them
+  outer.reset();
   for (const FontRow& row : kFontRows) EXPECT_EQ(toolkit::GetClass(row.Name), nullptr) << row.Name;
+
+  // A document cannot create a font once the names are gone.
+  TPdfDoc doc;
+  doc.StartDocument();
+  EXPECT_THROW(doc.GetFont("Arial"), toolkit::Exception);
 }
 
 TEST_F(FontsTest, TellingWidths) {
