@@ -54,6 +54,10 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) throw toolkit::EFCreateError(FileCreateMessage(fileName));
+  // A file the user may not write stays as it is, as it would if opened for writing.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    throw toolkit::EFCreateError(FileCreateMessage(fileName));
+  }
 
   // Hidden, and short enough for the longest name the target itself may have.
   std::string pattern = folder + "." + base.substr(0, 200) + ".XXXXXX";
@@ -70,6 +74,10 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
     mode_t mode = 0;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
       mode = old.st_mode & 07777;
+      // Keeps the owner when allowed to (an administrator saving a user's file).
+      if (::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
+        // Not allowed: the file becomes the writer's, as a new file would.
+      }
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);

@@ -370,6 +370,9 @@ TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   const std::string target = dir + "/patient.pdf";
   WriteFileBytes(target, kOldContents);
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  // An administrator saving over a user's file leaves it the user's.
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
   fs::create_symlink("patient.pdf", dir + "/link.pdf");
   SimpleLayout layout;
   TPReport report;
@@ -382,6 +385,7 @@ TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_uid, root ? 65534u : ::geteuid());
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"link.pdf", "patient.pdf"}));
 }
 
@@ -462,6 +466,16 @@ TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationErro
   ::chmod(folder.c_str(), 0755);
   if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, "error:Impossible de cr\xE9" "er le fichier " + target);
+
+  // A writable folder, but a file the user may not write: it is not replaced either.
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const std::string second = layouttest::RunInChild([&]() -> std::string {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "SKIP: cannot become nobody";
+    return SaveMustFail(target, {"patient.pdf"});
+  });
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(second, "error:Impossible de cr\xE9" "er le fichier " + target);
 }
 
 TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
