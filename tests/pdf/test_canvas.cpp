@@ -626,6 +626,10 @@ TEST(CanvasFileTest, TextAndShapesReachTheReaders) {
   c.SetFont("FixedWidth", 12);
   c.TextRect(MakePdfRect(50, 650, 546, 630), "Risque mod\xE9r\xE9", taCenter, false);
 
+  // A long line clipped to a 100-point box.
+  c.SetFont("Arial-Bold", 20);
+  c.TextRect(MakePdfRect(50, 500, 150, 470), "WWWWWWWWWWWWWWWWWWWW", taLeftJustify, true);
+
   c.SetRGBStrokeColor(3755341);
   c.SetLineWidth(2);
   c.SetDash({6, 3}, 0);
@@ -643,6 +647,7 @@ TEST(CanvasFileTest, TextAndShapesReachTheReaders) {
   EXPECT_NE(text.find("KESTRAVO"), std::string::npos) << text;
   EXPECT_NE(text.find("Score CHADS2 VASc (résultat)"), std::string::npos) << text;
   EXPECT_NE(text.find("Risque modéré"), std::string::npos) << text;
+  EXPECT_NE(text.find("WWWW"), std::string::npos) << text;  // clipped, not cut: the text is all there
 
   // At 72 dpi a pixel is a point; rows count from the top of the 842-point page.
   const testsupport::RgbImage page = testsupport::RenderPdfPage(path, 1, 72);
@@ -652,7 +657,10 @@ TEST(CanvasFileTest, TextAndShapesReachTheReaders) {
   const int baseline = static_cast<int>(842 - (800 - 26 * 0.85));
   EXPECT_GT(testsupport::DarkFraction(page, 50, capTop, 50 + static_cast<int>(titleWidth), baseline), 0.2);
   EXPECT_EQ(testsupport::DarkFraction(page, 60, 210, 540, 275), 0.0);  // inside the frame, below the text
-  EXPECT_EQ(testsupport::DarkFraction(page, 50, 300, 546, 680), 0.0);  // below the frame
+  EXPECT_EQ(testsupport::DarkFraction(page, 50, 300, 546, 335), 0.0);  // below the frame
+  EXPECT_EQ(testsupport::DarkFraction(page, 50, 365, 546, 680), 0.0);
+  EXPECT_GT(testsupport::DarkFraction(page, 52, 345, 148, 358), 0.2);  // the clipped line ...
+  EXPECT_EQ(testsupport::DarkFraction(page, 152, 335, 546, 365), 0.0);  // ... and nothing past the clip
   EXPECT_EQ(testsupport::DarkFraction(page, 50, 10, 546, capTop - 3), 0.0);  // above the title
   // The gold box is light, so it counts as blank for the dark threshold but is not white.
   const uint8_t* gold = page.At(450, 842 - 125);
