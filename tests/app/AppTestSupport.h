@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QTest>
 
@@ -74,6 +75,16 @@ inline void ClickButton(QWidget& modal, const QString& text) {
 
 inline std::function<void(QWidget&)> Answer(const QString& text) {
   return [text](QWidget& modal) { ClickButton(modal, text); };
+}
+
+// The context-menu request that a right click of the user makes at a point of
+// a window, sent to the control under it (Qt Test's mouse clicks skip it).
+inline void RightClick(QWidget& window, QPoint at) {
+  QWidget* target = window.childAt(at);
+  if (!target) target = &window;
+  const QPoint local = target->mapFrom(&window, at);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+  QApplication::sendEvent(target, &event);
 }
 
 // A main window as the program shows it, under a French locale.

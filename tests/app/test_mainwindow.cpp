@@ -1,0 +1,481 @@
+// The main window on real widgets: answers, results, chart, commands, keyboard
+// and the window's movement.
+
+#include "AppTestSupport.h"
+
+#include "app/engine/ScoreChartModel.h"
+#include "app/widgets/Magnetic.h"
+#include "info/Propos.h"
+#include "info/formules.h"
+#include "sheets/Impression.h"
+#include "sheets/PdfSheet.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTextBrowser>
+
+namespace kestravo::app::apptest {
+namespace {
+
+using MainWindow = TMainWindowFixture;
+
+TEST_F(MainWindow, FirstDisplayShowsThePresetAnswers) {
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
+  EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1,3"));
+  EXPECT_EQ(Title(), QString::fromUtf8("Risque modéré"));
+  EXPECT_EQ(BarValues(), (std::vector<double>{1, 1.3}));
+  EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarOrange, clBarOrange}));
+  EXPECT_TRUE(form->FlatRadioButton5->isChecked());
+  EXPECT_FALSE(form->FlatRadioButton6->isChecked());
+  EXPECT_EQ(form->EditNOM->text(), QStringLiteral("AURICULAIRE"));
+  EXPECT_EQ(form->EditPRENOM->text(), QStringLiteral("Guillaume"));
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), QString::fromStdString(toolkit::DateToStr(toolkit::Date())));
+  EXPECT_EQ(QApplication::focusWidget(), form->Chart1);
+}
+
+TEST_F(MainWindow, DotSeparatorOfTheUserReadsOnePointThree) {
+  form.reset();
+  ApplyUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  form = std::make_unique<Tprogramform>();
+  form->show();
+  EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1.3"));
+}
+
+// Each row: the answers clicked from the fresh start, then what the window shows.
+struct TAnswerCase {
+  const char* Name;
+  std::vector<const char*> Clicks;
+  const char* Score;
+  const char* Risk;
+  const char* Category;
+  TColor ScoreBar;
+  TColor RiskBar;
+};
+
+class Answers : public TMainWindowFixture, public ::testing::WithParamInterface<TAnswerCase> {};
+
+TEST_P(Answers, UpdateFieldsTitleAndBars) {
+  for (const char* name : GetParam().Clicks) ClickAnswer(form->findChild<TFlatRadioButton*>(name));
+  EXPECT_EQ(form->EDITCHADS->text(), QString::fromUtf8(GetParam().Score));
+  EXPECT_EQ(form->EDITRISQUE->text(), QString::fromUtf8(GetParam().Risk));
+  EXPECT_EQ(Title(), QString::fromUtf8(GetParam().Category));
+  EXPECT_EQ(BarColors(), (std::vector<TColor>{GetParam().ScoreBar, GetParam().RiskBar}));
+  EXPECT_EQ(BarValues().at(0), form->Sheet().Score);
+  EXPECT_EQ(BarValues().at(1), form->Sheet().RisqueAnnuel);
+  EXPECT_EQ(form->Chart1->Series(0).MarkText(1), form->EDITRISQUE->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, Answers,
+    ::testing::Values(
+        TAnswerCase{"AllNo", {"FlatRadioButton6"}, "0", "0", "Risque faible", clBarGreen, clBarGreen},
+        TAnswerCase{"Two", {"FlatRadioButton3"}, "2", "2,2", "Risque élevé", clBarDarkRed, clBarOrange},
+        TAnswerCase{"Three", {"FlatRadioButton3", "FlatRadioButton7"}, "3", "3,2", "Risque élevé", clBarDarkRed,
+                    clBarDarkRed},
+        TAnswerCase{"Seven",
+                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9"},
+                    "7", "9,6", "Risque élevé", clBarDarkRed, clBarDarkRed},
+        TAnswerCase{"Eight",
+                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
+                     "RadioButton3"},
+                    "8", "6,7", "Risque élevé", clBarDarkRed, clBarDarkRed},
+        TAnswerCase{"Nine",
+                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
+                     "RadioButton3", "RadioButton5"},
+                    "9", "15,2", "Risque élevé", clBarDarkRed, clBarDarkRed},
+        TAnswerCase{"YesThenNo", {"RadioButton5", "RadioButton6"}, "1", "1,3", "Risque modéré", clBarOrange,
+                    clBarOrange}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindow, YoungerAgeGroupIsUndoneWhileTheOlderOneIsYes) {
+  ClickAnswer(form->FlatRadioButton1);
+  ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("3"));
+  ClickAnswer(form->RadioButton1);
+  EXPECT_FALSE(form->RadioButton1->isChecked());
+  EXPECT_TRUE(form->RadioButton2->isChecked());
+  EXPECT_TRUE(form->FlatRadioButton1->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("3"));
+  EXPECT_EQ(form->Chart1->Series(0).Count(), 2);
+}
+
+TEST_F(MainWindow, OlderAgeGroupSwitchesTheYoungerOneToNo) {
+  ClickAnswer(form->RadioButton1);
+  ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("2"));
+  ClickAnswer(form->FlatRadioButton1);
+  EXPECT_TRUE(form->RadioButton2->isChecked());
+  EXPECT_FALSE(form->RadioButton1->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("3"));
+  EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("3,2"));
+}
+
+TEST_F(MainWindow, ClickingTheCheckedAnswerChangesNothing) {
+  ClickAnswer(form->FlatRadioButton5);
+  EXPECT_TRUE(form->FlatRadioButton5->isChecked());
+  EXPECT_FALSE(form->FlatRadioButton6->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindow, KeyboardSpaceAnswersLikeAClick) {
+  form->FlatRadioButton6->setFocus();
+  QTest::keyClick(form->FlatRadioButton6, Qt::Key_Space);
+  EXPECT_TRUE(form->FlatRadioButton6->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
+}
+
+TEST_F(MainWindow, BirthDateTakesNoPartInTheResult) {
+  form->EditNAISSANCE->setFocus();
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Home);
+  QTest::keyClicks(form->EditNAISSANCE, QStringLiteral("01021930"));
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("01/02/1930"));
+  EXPECT_EQ(form->Engine().EditNAISSANCE.Text(), "01/02/1930");
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
+}
+
+TEST_F(MainWindow, NouveauAfterScoreFive) {
+  for (const char* name : {"FlatRadioButton1", "FlatRadioButton3", "RadioButton3"})
+    ClickAnswer(form->findChild<TFlatRadioButton*>(name));
+  ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("5"));
+  const QString exam = form->EditEXAMEN->Text();
+  QTest::mouseClick(form->Image5, Qt::LeftButton);
+  EXPECT_EQ(form->EditNOM->text(), QString());
+  EXPECT_EQ(form->EditPRENOM->text(), QString());
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("  /  /    "));
+  EXPECT_EQ(form->EditNAISSANCE->displayText(), QStringLiteral("__/__/____"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), exam);
+  for (TFlatRadioButton* button : form->AnswerButtons())
+    EXPECT_EQ(button->isChecked(), button->text() == QStringLiteral("non")) << button->objectName().toStdString();
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
+  EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
+  EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
+  EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarGreen, clBarGreen}));
+  EXPECT_EQ(QApplication::focusWidget(), form->EditNOM);
+  // The empty birth date was not edited: leaving it is allowed.
+  TModalAnswerer answers(Answer(QStringLiteral("OK")));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(answers.Seen.empty());
+  EXPECT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
+}
+
+struct TConfirmCase {
+  const char* Name;
+  bool RightClick;  // on the background, else the "Quitter" picture
+  const char* Answer;
+  bool Terminates;
+};
+
+class Quit : public TMainWindowFixture, public ::testing::WithParamInterface<TConfirmCase> {};
+
+TEST_P(Quit, AsksAndEndsOnlyOnOui) {
+  QSignalSpy terminate(form.get(), &Tprogramform::Terminate);
+  ClickAnswer(form->FlatRadioButton7);
+  TModalAnswerer answers(Answer(QString::fromUtf8(GetParam().Answer)));
+  if (GetParam().RightClick)
+    RightClick(*form, QPoint(150, 440));
+  else
+    QTest::mouseClick(form->ImageQuit, Qt::LeftButton);
+  ASSERT_EQ(answers.Seen.size(), 1u);
+  const TSeenModal& seen = answers.Seen.front();
+  EXPECT_EQ(seen.Title, QStringLiteral("Confirmation"));
+  EXPECT_EQ(seen.Text, QStringLiteral("Voulez-vous vraiment quitter le programme ?           "));
+  EXPECT_EQ(seen.Text.size(), 54);
+  EXPECT_TRUE(seen.HasQuestionIcon);
+  EXPECT_TRUE(seen.Buttons.contains(QStringLiteral("&Oui")));
+  EXPECT_TRUE(seen.Buttons.contains(QStringLiteral("&Non")));
+  EXPECT_EQ(seen.Buttons.size(), 2);
+  // Centred on the main window.
+  EXPECT_LE((seen.Geometry.center() - form->frameGeometry().center()).manhattanLength(), 2);
+  EXPECT_EQ(terminate.count(), GetParam().Terminates ? 1 : 0);
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("2"));
+  EXPECT_TRUE(form->FlatRadioButton7->isChecked());
+  EXPECT_EQ(form->EditNOM->text(), QStringLiteral("AURICULAIRE"));
+}
+
+TEST_F(MainWindow, RightClickOnLabelsPicturesAndAnswersAsksToo) {
+  TModalAnswerer answers(Answer(QStringLiteral("&Non")));
+  RightClick(*form, QPoint(30, 30));     // the label "Nom"
+  RightClick(*form, QPoint(300, 460));   // the footer band
+  RightClick(*form, QPoint(420, 390));   // the "Nouveau" picture
+  EXPECT_EQ(answers.Seen.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, Quit,
+                         ::testing::Values(TConfirmCase{"RightClickOui", true, "&Oui", true},
+                                           TConfirmCase{"RightClickNon", true, "&Non", false},
+                                           TConfirmCase{"PictureOui", false, "&Oui", true},
+                                           TConfirmCase{"PictureNon", false, "&Non", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindow, ClosingTheQuestionOtherwiseIsNo) {
+  QSignalSpy terminate(form.get(), &Tprogramform::Terminate);
+  TModalAnswerer answers([](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
+  form->PopupMenu1Popup();
+  ASSERT_EQ(answers.Seen.size(), 1u);
+  EXPECT_EQ(terminate.count(), 0);
+}
+
+TEST_F(MainWindow, QuestionButtonsCarryTheirAccessKeys) {
+  TModalAnswerer answers(Answer(QStringLiteral("&Non")));
+  form->PopupMenu1Popup();
+  ASSERT_EQ(answers.Seen.size(), 1u);
+  QStringList keys;
+  for (const QString& text : answers.Seen[0].Buttons) keys << QKeySequence::mnemonic(text).toString();
+  keys.sort();
+  EXPECT_EQ(keys, (QStringList{QStringLiteral("Alt+N"), QStringLiteral("Alt+O")}));
+}
+
+TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
+  TQuickReportImage report;
+  QuickReportImage = &report;
+  {
+    TModalAnswerer answers(Answer(QStringLiteral("&Non")));
+    QTest::mouseClick(form->Image11, Qt::LeftButton);
+    ASSERT_EQ(answers.Seen.size(), 1u);
+    EXPECT_EQ(answers.Seen[0].Text, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
+    EXPECT_EQ(answers.Seen[0].Text.size(), 51);
+    EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("Confirmation"));
+  }
+  EXPECT_EQ(report.PrintCount(), 0);
+  {
+    TModalAnswerer answers(Answer(QStringLiteral("&Oui")));
+    QTest::mouseClick(form->Image11, Qt::LeftButton);
+  }
+  EXPECT_EQ(report.PrintCount(), 1);
+  QuickReportImage = nullptr;
+}
+
+TEST_F(MainWindow, ExportRunsWithoutQuestion) {
+  TModalAnswerer answers([](QWidget&) {});
+  QTest::mouseClick(form->Image9, Qt::LeftButton);
+  EXPECT_TRUE(answers.Seen.empty());
+  EXPECT_EQ(form->PdfSheet().ExportCount(), 1);
+  const TSheetSource source = form->SheetSource();
+  EXPECT_EQ(source.Nom, "AURICULAIRE");
+  EXPECT_EQ(source.Naissance, "18/05/1965");
+  EXPECT_EQ(&source.Sheet, &form->Engine().Sheet());
+}
+
+TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
+  TFormuleForm results;
+  TProposForm about;
+  FormuleForm = &results;
+  ProposForm = &about;
+  form->move(40, 30);
+  TModalAnswerer answers([](QWidget& modal) {
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &modal);
+    RightClick(modal, QPoint(30, 30));
+  });
+  for (int i = 0; i < 2; ++i) {
+    QTest::mouseClick(form->Image2, Qt::LeftButton);
+    QTest::mouseClick(form->Image7, Qt::LeftButton);
+  }
+  ASSERT_EQ(answers.Seen.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(answers.Seen[i].ClassName, QString::fromLatin1(i % 2 ? "kestravo::app::TProposForm"
+                                                                   : "kestravo::app::TFormuleForm"));
+    EXPECT_LE((answers.Seen[i].Geometry.center() - form->frameGeometry().center()).manhattanLength(), 2);
+  }
+  EXPECT_FALSE(results.isVisible());
+  EXPECT_FALSE(about.isVisible());
+  FormuleForm = nullptr;
+  ProposForm = nullptr;
+}
+
+TEST_F(MainWindow, TabOrder) {
+  form->EditNOM->setFocus();
+  const std::vector<QWidget*> expected = {
+      form->EditPRENOM,        form->EditNAISSANCE,    form->EditEXAMEN,
+      form->FlatRadioButton2,  form->EDITCHADS,        form->EDITRISQUE,
+      form->FlatRadioButton4,  form->FlatRadioButton5, form->FlatRadioButton8,
+      form->FlatRadioButton10, form->RadioButton2,     form->RadioButton4,
+      form->RadioButton6,      form->Chart1,           form->EditNOM};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " expected, got "
+                                                 << QApplication::focusWidget()->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindow, TabReachesTheCheckedAnswerOfAPair) {
+  ClickAnswer(form->FlatRadioButton1);
+  form->EditEXAMEN->setFocus();
+  QTest::keyClick(form->EditEXAMEN, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->FlatRadioButton1);
+}
+
+TEST_F(MainWindow, SurnameIsUpperCase) {
+  form->EditNOM->setFocus();
+  form->EditNOM->selectAll();
+  QTest::keyClicks(form->EditNOM, QStringLiteral("de la tour-"));
+  QTest::sendKeyEvent(QTest::Click, form->EditNOM, Qt::Key_Eacute, QString::fromUtf8("é"), Qt::NoModifier);
+  EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("DE LA TOUR-É"));
+  EXPECT_EQ(form->Engine().EditNOM.Text(), "DE LA TOUR-\xC9");
+  form->Engine().EditNOM.SetText("martin");
+  EXPECT_EQ(form->EditNOM->text(), QStringLiteral("MARTIN"));
+  QTest::keyClicks(form->EditPRENOM, QStringLiteral("x"));
+  EXPECT_EQ(form->EditPRENOM->text(), QStringLiteral("Guillaumex"));
+}
+
+TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
+  form->EditNAISSANCE->setFocus();
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_End);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Backspace);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Backspace);
+  ASSERT_EQ(form->EditNAISSANCE->displayText(), QStringLiteral("18/05/19__"));
+  {
+    TModalAnswerer answers(Answer(QStringLiteral("OK")));
+    QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
+    QTRY_COMPARE(answers.Seen.size(), 1u);
+    EXPECT_EQ(answers.Seen[0].Text,
+              QString::fromUtf8("Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications"));
+    EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
+  }
+  QTRY_COMPARE(QApplication::focusWidget(), form->EditNAISSANCE);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Escape);
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
+  EXPECT_EQ(form->Engine().EditNAISSANCE.Text(), "18/05/1965");
+  TModalAnswerer none(Answer(QStringLiteral("OK")));
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(none.Seen.empty());
+  EXPECT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
+}
+
+TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
+  form->Chart1->setFocus();
+  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+    QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 9));
+    EXPECT_TRUE(field->Dragging());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(field, QPoint(60, 9));
+    QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, QPoint(60, 9));
+    EXPECT_FALSE(field->Dragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 9));
+    EXPECT_FALSE(field->hasSelectedText());
+    EXPECT_EQ(QApplication::focusWidget(), form->Chart1) << field->objectName().toStdString();
+    EXPECT_TRUE(field->isReadOnly());
+  }
+  // The examination date stays the date of the day.
+  form->EditEXAMEN->setFocus();
+  QTest::keyClicks(form->EditEXAMEN, QStringLiteral("0101"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), QString::fromStdString(toolkit::DateToStr(toolkit::Date())));
+}
+
+TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
+  TMagnetic::SetScreenAreaForTesting([] { return TScreenArea{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
+  form->move(200, 100);
+  auto drag = [](QWidget* handle, QPoint at, QPoint to) {
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint global = handle->mapToGlobal(at);
+    // The pointer moves in screen coordinates; the window follows it.
+    QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global + to), global + to, Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global + to));
+  };
+  // Left edge 7 pixels from the screen's left edge: on it.
+  drag(form.get(), QPoint(150, 440), QPoint(-193, 0));
+  EXPECT_EQ(form->pos(), QPoint(0, 100));
+  // Beyond the left edge: on it as well.
+  drag(form.get(), QPoint(150, 440), QPoint(-30, 0));
+  EXPECT_EQ(form->pos(), QPoint(0, 100));
+  // Far from every edge: where the pointer puts it.
+  drag(form.get(), QPoint(150, 440), QPoint(50, 20));
+  EXPECT_EQ(form->pos(), QPoint(50, 120));
+  // By a label, and down to 5 pixels above the taskbar: the bottom edge lands on it.
+  QWidget* label = form->childAt(30, 30);
+  ASSERT_NE(qobject_cast<QLabel*>(label), nullptr);
+  drag(label, QPoint(5, 5), QPoint(0, 984 - 596 - 5 - 120));
+  EXPECT_EQ(form->pos(), QPoint(50, 984 - 596));
+  // By a picture button: the drag moves the window and runs no command.
+  TModalAnswerer answers([](QWidget& modal) { modal.close(); });
+  drag(form->ImageQuit, QPoint(10, 10), QPoint(-30, -300));
+  EXPECT_EQ(form->pos(), QPoint(20, 88));
+  EXPECT_TRUE(answers.Seen.empty());
+  // The fields and the answers do not move the window.
+  drag(form->EditPRENOM, QPoint(5, 5), QPoint(100, 100));
+  drag(form->FlatRadioButton3, QPoint(5, 5), QPoint(100, 100));
+  EXPECT_EQ(form->pos(), QPoint(20, 88));
+  TMagnetic::SetScreenAreaForTesting({});
+}
+
+TEST_F(MainWindow, HelpByF1AndAide) {
+  const QString missing = form->HelpViewer().FileName();
+  for (int way = 0; way < 2; ++way) {
+    form->HelpViewer().CloseAll();
+    if (way == 0) {
+      form->EditPRENOM->setFocus();
+      QTest::keyClick(form->EditPRENOM, Qt::Key_F1);
+      EXPECT_EQ(form->EditPRENOM->text(), QStringLiteral("Guillaume"));
+    } else {
+      QTest::mouseClick(form->Image8, Qt::LeftButton);
+    }
+    THelpWindow* window = form->HelpViewer().Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+  }
+  // The test program's folder has no help file: the window says so.
+  if (!form->HelpViewer().Window()->FileFound())
+    EXPECT_TRUE(form->HelpViewer().Window()->Browser().toPlainText().contains(QStringLiteral("introuvable")));
+  QPointer<THelpWindow> window = form->HelpViewer().Window();
+  form.reset();
+  EXPECT_TRUE(window.isNull());
+}
+
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> Urls;
+ public slots:
+  void Open(const QUrl& url) { Urls << url; }
+};
+
+TEST_F(MainWindow, EmailLinkOpensANewMessage) {
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
+  QTest::mouseMove(form->EmailLink, QPoint(20, 10));
+  QEnterEvent enter(QPointF(20, 10), QPointF(20, 10), form->EmailLink->mapToGlobal(QPointF(20, 10)));
+  QApplication::sendEvent(form->EmailLink, &enter);
+  EXPECT_TRUE(form->EmailLink->Highlighted());
+  EXPECT_TRUE(form->EmailLink->font().underline());
+  EXPECT_EQ(form->EmailLink->palette().color(QPalette::WindowText), QColor(255, 255, 128));
+  EXPECT_EQ(form->EmailLink->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(form->EmailLink, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+  ASSERT_EQ(catcher.Urls.size(), 1);
+  EXPECT_EQ(catcher.Urls[0].scheme(), QStringLiteral("mailto"));
+  EXPECT_EQ(QStringLiteral("mailto:") + form->EmailLink->text(), catcher.Urls[0].toString());
+}
+
+TEST_F(MainWindow, LayoutPositionsAndSettings) {
+  EXPECT_EQ(form->size(), QSize(804, 596));
+  EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_EQ(form->palette().color(QPalette::Window), QColor(77, 77, 57));
+  EXPECT_EQ(form->Chart1->geometry(), QRect(412, 8, 373, 369));
+  EXPECT_EQ(form->Chart2->size(), QSize(449, 350));
+  EXPECT_FALSE(form->Chart2->isEnabled());
+  EXPECT_EQ(form->FooterBand->geometry(), QRect(0, 456, 804, 73));
+  const std::vector<std::pair<QWidget*, int>> fields = {
+      {form->EditNOM, 19}, {form->EditPRENOM, 43},  {form->EditNAISSANCE, 67},
+      {form->EditEXAMEN, 91}, {form->EDITCHADS, 383}, {form->EDITRISQUE, 407}};
+  for (const auto& [field, top] : fields) EXPECT_EQ(field->geometry(), QRect(288, top, 105, 19));
+  int i = 0;
+  for (QWidget* image : {form->Image5, form->Image11, form->Image9, form->Image2, form->Image7, form->Image8,
+                         form->ImageQuit})
+    EXPECT_EQ(image->geometry(), QRect(412 + 54 * i++, 381, 48, 48));
+  const QFont arial = form->findChild<QLabel*>()->font();
+  EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(arial.pixelSize(), 11);
+  EXPECT_EQ(form->EditEXAMEN->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(form->Image5->cursor().shape(), Qt::PointingHandCursor);
+}
+
+}  // namespace
+}  // namespace kestravo::app::apptest
+
+#include "test_mainwindow.moc"
