@@ -1,6 +1,7 @@
 #include "layout/PReport.h"
 
 #include "pdf/PdfImages.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
 #include <cerrno>
@@ -43,11 +44,12 @@ std::string FileCreateMessage(const std::string& fileName) {
 // temporary file beside the target, flushed to the disk, then renamed over it.
 void WriteFileReplacing(const std::string& fileName, const std::function<void(toolkit::TStream&)>& write,
                         const TPReport::TOutputFilter& filter) {
-  std::string target = fileName;
+  // File names are ANSI bytes; the system takes UTF-8.
+  std::string target = toolkit::AnsiToUtf8(fileName);
   // A symbolic link keeps pointing where it did: the file it names is replaced.
   struct stat linkInfo {};
-  if (::lstat(fileName.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(fileName.c_str(), nullptr), &std::free);
+  if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr), &std::free);
     if (resolved) target = resolved.get();
   }
   const size_t slash = target.rfind('/');
@@ -85,9 +87,12 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
     }
     ::chmod(temporary.c_str(), mode);
 
+    // The file stream takes ANSI names: only a name that converts back exactly is safe to open.
+    const std::string ansiTemporary = toolkit::Utf8ToAnsi(temporary);
+    if (toolkit::AnsiToUtf8(ansiTemporary) != temporary) throw toolkit::EFCreateError(FileCreateMessage(fileName));
     std::unique_ptr<toolkit::TFileStream> file;
     try {
-      file = std::make_unique<toolkit::TFileStream>(temporary, toolkit::TFileMode::fmOpenReadWrite);
+      file = std::make_unique<toolkit::TFileStream>(ansiTemporary, toolkit::TFileMode::fmOpenReadWrite);
     } catch (const toolkit::EFOpenError&) {
       throw toolkit::EFCreateError(FileCreateMessage(fileName));
     }

@@ -365,6 +365,24 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   EXPECT_TRUE(PdfIsValid(target));
 }
 
+TEST(ReportSaveTest, AccentedNamesAreWrittenUnderTheirSystemName) {
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/H\xC9LO\xCFSE Am\xE9lie_15 12 2026.pdf");  // ANSI bytes
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"H\u00c9LO\u00cfSE Am\u00e9lie_15 12 2026.pdf"});
+  EXPECT_TRUE(PdfIsValid(dir + "/H\u00c9LO\u00cfSE Am\u00e9lie_15 12 2026.pdf"));
+  // A missing folder is reported with the name as given.
+  report.SetFileName(dir + "/Dossier \xE9" "gar\xE9/x.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
+                       "Impossible de cr\xE9" "er le fichier " + dir + "/Dossier \xE9" "gar\xE9/x.pdf");
+}
+
 TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   const std::string dir = testsupport::MakeTestDir();
   const std::string target = dir + "/patient.pdf";
