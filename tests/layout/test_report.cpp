@@ -338,6 +338,7 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   report.BeginDocument();
   report.PrintPage(layout.page);
   report.EndDocument();
+  ASSERT_TRUE(PdfIsValid(dir + "/reference.pdf"));
   const auto size = static_cast<int64_t>(ReadFileBytes(dir + "/reference.pdf").size());
   fs::remove(dir + "/reference.pdf");
   ASSERT_GT(size, 800);
