@@ -435,6 +435,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
   uint32_t bitCount = 0;
   uint32_t compression = kBiRgb;
   uint32_t colorsUsed = 0;
+  uint32_t imageSize = 0;
   if (core) {
     width = Le16(h + 4);
     height = Le16(h + 6);
@@ -446,6 +447,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     planes = Le16(h + 12);
     bitCount = Le16(h + 14);
     compression = Le32(h + 16);
+    imageSize = Le32(h + 20);
     colorsUsed = Le32(h + 32);
   }
   if (planes != 1) BadBmp("nombre de plans " + std::to_string(planes) + " au lieu de 1");
@@ -455,8 +457,11 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (topDown) height = -height;
   if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
     BadBmp("dimensions " + Dimensions(width, height) + " non valides");
-  if (compression == kBiRle8 || compression == kBiRle4) BadBmp("compression RLE non prise en charge");
-  if (compression != kBiRgb && compression != kBiBitfields)
+  const bool rle = compression == kBiRle8 || compression == kBiRle4;
+  if (compression == kBiRle8 && bitCount != 8) BadBmp("compression RLE8 avec " + std::to_string(bitCount) + " bits par pixel");
+  if (compression == kBiRle4 && bitCount != 4) BadBmp("compression RLE4 avec " + std::to_string(bitCount) + " bits par pixel");
+  if (rle && topDown) BadBmp("compression RLE avec une hauteur négative");
+  if (!rle && compression != kBiRgb && compression != kBiBitfields)
     BadBmp("compression " + std::to_string(compression) + " non prise en charge");
   if (compression == kBiBitfields && bitCount != 16 && bitCount != 32)
     BadBmp("champs de bits avec " + std::to_string(bitCount) + " bits par pixel");
@@ -516,20 +521,68 @@ void TBitmap::LoadFromStream(TStream& stream) {
 
   if (dataOffset < paletteEnd) BadBmp("les pixels commencent dans l'en-tête (décalage " + std::to_string(dataOffset) + ")");
   const int64_t rowSize = RowSizeFor(static_cast<int32_t>(width), format);
-  const int64_t dataSize = rowSize * height;
-  if (dataSize > kMaxBytes) BadBmp("image trop grande");
+  const int64_t dataSize = rle ? int64_t{imageSize} : rowSize * height;
+  if (rle && imageSize == 0) BadBmp("taille des données RLE absente");
+  if (rowSize * height > kMaxBytes) BadBmp("image trop grande");
   if (int64_t{dataOffset} + dataSize > static_cast<int64_t>(size))
     BadBmp("données tronquées : " + std::to_string(dataSize) + " octets annoncés, " +
            std::to_string(static_cast<int64_t>(size) - std::min<int64_t>(dataOffset, size)) + " présents");
 
   TBitmap result(static_cast<int32_t>(width), static_cast<int32_t>(height), format);
   result.palette_ = std::move(palette);
-  for (int64_t y = 0; y < height; ++y) {
-    const int64_t fileRow = topDown ? y : height - 1 - y;
-    std::memcpy(result.ScanLine(static_cast<int32_t>(y)), &file[dataOffset + static_cast<size_t>(fileRow * rowSize)],
-                static_cast<size_t>(rowSize));
+  if (rle) {
+    DecodeRle(result, &file[dataOffset], static_cast<size_t>(dataSize), compression == kBiRle8);
+  } else {
+    for (int64_t y = 0; y < height; ++y) {
+      const int64_t fileRow = topDown ? y : height - 1 - y;
+      std::memcpy(result.ScanLine(static_cast<int32_t>(y)),
+                  &file[dataOffset + static_cast<size_t>(fileRow * rowSize)], static_cast<size_t>(rowSize));
+    }
   }
   *this = std::move(result);
+}
+
+// Run-length coded 8- or 4-bit rows, bottom row first. Pixels the data skips
+// keep index 0; a run or a move outside the (padded) picture is refused.
+void TBitmap::DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool rle8) {
+  const int bits = rle8 ? 8 : 4;
+  int64_t x = 0;
+  int64_t y = 0;  // from the bottom
+  // Encoders also code the filler at the end of each row: runs may reach the
+  // padded row length, and what lies beyond the width is dropped.
+  const int64_t paddedWidth = int64_t{bitmap.RowSize()} * 8 / bits;
+  const auto put = [&](uint8_t index) {
+    if (x >= paddedWidth || y >= bitmap.height_) BadBmp("données RLE hors de l'image");
+    if (x < bitmap.width_)
+      WriteIndex(bitmap.ScanLine(static_cast<int32_t>(bitmap.height_ - 1 - y)), static_cast<int32_t>(x), bits, index);
+    ++x;
+  };
+  size_t p = 0;
+  while (p + 2 <= size) {
+    const uint8_t count = data[p];
+    const uint8_t code = data[p + 1];
+    p += 2;
+    if (count > 0) {
+      for (int i = 0; i < count; ++i) put(rle8 ? code : static_cast<uint8_t>((i & 1) ? code & 15 : code >> 4));
+    } else if (code == 0) {
+      x = 0;
+      ++y;
+    } else if (code == 1) {
+      return;
+    } else if (code == 2) {
+      if (p + 2 > size) BadBmp("données RLE tronquées");
+      x += data[p];
+      y += data[p + 1];
+      p += 2;
+      if (x > bitmap.width_ || y > bitmap.height_) BadBmp("données RLE hors de l'image");
+    } else {
+      const size_t bytes = rle8 ? code : (code + 1u) / 2;
+      if (p + bytes > size) BadBmp("données RLE tronquées");
+      for (int i = 0; i < code; ++i)
+        put(rle8 ? data[p + i] : static_cast<uint8_t>((i & 1) ? data[p + i / 2] & 15 : data[p + i / 2] >> 4));
+      p += (bytes + 1) & ~size_t{1};
+    }
+  }
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {

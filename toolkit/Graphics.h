@@ -153,14 +153,16 @@ class TBitmap : public TGraphic {
   void Assign(const TGraphic& source);
 
   // BMP files: BITMAPCOREHEADER, BITMAPINFOHEADER and its V4/V5 extensions;
-  // 1, 4, 8, 16, 24 and 32 bits, uncompressed or 16/32-bit standard bit fields,
-  // bottom-up or top-down. Every header field is checked against the data present.
+  // 1, 4, 8, 16, 24 and 32 bits, uncompressed, run-length coded (8 and 4
+  // bits) or 16/32-bit standard bit fields, bottom-up or top-down. Every
+  // header field is checked against the data present.
   void LoadFromStream(TStream& stream) override;
   // Writes a bottom-up BMP with a BITMAPINFOHEADER (bit fields for pf16bit).
   void SaveToStream(TStream& stream) const override;
 
  private:
   void CheckPixel(int32_t x, int32_t y) const;
+  static void DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool rle8);
 
   int32_t width_ = 0;
   int32_t height_ = 0;

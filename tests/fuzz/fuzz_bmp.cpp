@@ -1,4 +1,5 @@
-// Fuzzes the BMP loader and what follows a successful load (BMP round trip,
+// Fuzzes the BMP loader (plain, bit-field and run-length coded files) and what
+// follows a successful load (BMP round trip,
 // pixel-format conversion, PDF image object). BMP files are binary, so valid
 // files in every pixel format are built here at start-up; an input either is
 // a file of its own (first byte with the high bit set) or picks one of these
@@ -26,6 +27,38 @@ std::vector<uint8_t> Saved(const TBitmap& b) {
   return s.Memory();
 }
 
+uint32_t Le32(const std::vector<uint8_t>& v, size_t at) {
+  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 | uint32_t{v[at + 3]} << 24;
+}
+void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+// The same picture run-length coded (runs only, one pair per pixel for 4 bits;
+// the fuzzer finds the other codes).
+std::vector<uint8_t> RleOf(const TBitmap& b) {
+  const bool rle8 = b.PixelFormat() == TPixelFormat::pf8bit;
+  std::vector<uint8_t> v = Saved(b);
+  v.resize(Le32(v, 10));
+  std::vector<uint8_t> coded;
+  for (int y = b.Height() - 1; y >= 0; --y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const uint8_t index = b.PixelIndex(x, y);
+      coded.push_back(1);
+      coded.push_back(rle8 ? index : static_cast<uint8_t>(index << 4 | index));
+    }
+    coded.push_back(0);
+    coded.push_back(0);
+  }
+  coded.push_back(0);
+  coded.push_back(1);
+  v.insert(v.end(), coded.begin(), coded.end());
+  Put32(v, 2, static_cast<uint32_t>(v.size()));
+  Put32(v, 30, rle8 ? 1 : 2);
+  Put32(v, 34, static_cast<uint32_t>(coded.size()));
+  return v;
+}
+
 const std::vector<std::vector<uint8_t>>& Bases() {
   static const std::vector<std::vector<uint8_t>> bases = [] {
     std::vector<std::vector<uint8_t>> list;
@@ -37,6 +70,7 @@ const std::vector<std::vector<uint8_t>>& Bases() {
           b.SetPixel(x, y, {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), static_cast<uint8_t>(200 - x * 20)});
       b.SetPixelFormat(f);
       list.push_back(Saved(b));
+      if (f == TPixelFormat::pf4bit || f == TPixelFormat::pf8bit) list.push_back(RleOf(b));
     }
     TBitmap small(5, 2, TPixelFormat::pf8bit);
     small.SetPalette({{1, 2, 3}, {200, 100, 50}, {0, 255, 0}});

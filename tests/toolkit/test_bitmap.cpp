@@ -46,6 +46,9 @@ TBitmap LoadBmp(const std::vector<uint8_t>& bytes) {
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
+uint32_t Le32At(const std::vector<uint8_t>& v, size_t at) {
+  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 | uint32_t{v[at + 3]} << 24;
+}
 void Put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
   v[at] = static_cast<uint8_t>(x);
   v[at + 1] = static_cast<uint8_t>(x >> 8);
@@ -330,7 +333,10 @@ TEST(Bitmap, RejectsBmpFilesThatLie) {
       {"zero height", good24, [](auto& v) { Put32(v, 22, 0); }, "dimensions"},
       {"two planes", good24, [](auto& v) { Put16(v, 26, 2); }, "plans"},
       {"7 bits per pixel", good24, [](auto& v) { Put16(v, 28, 7); }, "bits par pixel"},
-      {"rle", good8, [](auto& v) { Put32(v, 30, 1); }, "RLE"},
+      {"rle8 on 24 bits", good24, [](auto& v) { Put32(v, 30, 1); }, "RLE8 avec 24 bits"},
+      {"rle without its size", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 0); }, "taille des données RLE"},
+      {"rle size beyond the file", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 9); }, "données tronquées"},
+      {"rle top-down", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 22, static_cast<uint32_t>(-2)); }, "hauteur négative"},
       {"unknown compression", good24, [](auto& v) { Put32(v, 30, 4); }, "compression 4"},
       {"bit fields on 24 bits", good24, [](auto& v) { Put32(v, 30, 3); }, "champs de bits"},
       {"unknown header size", good24, [](auto& v) { Put32(v, 14, 64); }, "en-tête"},
@@ -358,6 +364,60 @@ TEST(Bitmap, RejectsBmpFilesThatLie) {
     }
     EXPECT_EQ(b.PixelFormat(), PF::pf4bit);
     ExpectPixelsEqual(before, b);
+  }
+}
+
+namespace {
+// A BMP file of 8 (RLE8) or 4 (RLE4) bits, 4 x 3 pixels, around coded data.
+std::vector<uint8_t> RleFile(int bits, const std::vector<uint8_t>& coded) {
+  TBitmap b(4, 3, bits == 8 ? PF::pf8bit : PF::pf4bit);
+  std::vector<uint8_t> v = SaveBytes(b);
+  const size_t offset = Le32At(v, 10);
+  v.resize(offset);
+  v.insert(v.end(), coded.begin(), coded.end());
+  Put32(v, 30, bits == 8 ? 1 : 2);
+  Put32(v, 34, static_cast<uint32_t>(coded.size()));
+  Put32(v, 2, static_cast<uint32_t>(v.size()));
+  return v;
+}
+}  // namespace
+
+TEST(Bitmap, LoadsRunLengthCodedFiles) {
+  // Bottom row: a run of 3 pixels of index 5, a run of one 7; end of line;
+  // middle row skipped by a move of (1, 1); top row from x = 1: absolute
+  // 1, 2, 3 (padded to an even count of bytes); end of bitmap.
+  const TBitmap rle8 = LoadBmp(RleFile(8, {3, 5, 1, 7, 0, 0, 0, 2, 1, 1, 0, 3, 1, 2, 3, 0, 0, 1}));
+  // Runs into the row's filler (4 x 3 pixels of 8 bits: no filler; 4 bits:
+  // rows of 8 pixels) are dropped.
+  const uint8_t expected8[3][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {5, 5, 5, 7}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(rle8.PixelIndex(x, y), expected8[y][x]) << x << "," << y;
+  // RLE4: a run alternates the two nibbles; absolute mode packs two per byte.
+  const TBitmap rle4 = LoadBmp(RleFile(4, {8, 0x9A, 0, 0, 0, 3, 0x12, 0x30, 0, 0, 0, 1}));
+  const uint8_t expected4[3][4] = {{0, 0, 0, 0}, {1, 2, 3, 0}, {9, 10, 9, 10}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(rle4.PixelIndex(x, y), expected4[y][x]) << x << "," << y;
+
+  struct Bad {
+    const char* Name;
+    std::vector<uint8_t> Coded;
+    const char* Reason;
+  };
+  const Bad bad[] = {
+      {"run past the padded row end", {4, 1, 1, 1}, "hors de l'image"},
+      {"rows beyond the top", {0, 0, 0, 0, 0, 0, 1, 1}, "hors de l'image"},
+      {"move beyond the picture", {0, 2, 9, 0}, "hors de l'image"},
+      {"absolute run cut", {0, 4, 1, 2}, "RLE tronquées"},
+      {"move cut", {0, 2, 1}, "RLE tronquées"},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.Name);
+    try {
+      LoadBmp(RleFile(8, c.Coded));
+      ADD_FAILURE() << "no exception";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(e.Message().find(c.Reason), std::string::npos) << e.Message();
+    }
   }
 }
 
