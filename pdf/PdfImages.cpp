@@ -2,6 +2,8 @@
 
 #include "pdf/PdfJpegImage.h"
 
+#include <mutex>
+
 namespace kestravo::pdf {
 
 using toolkit::TBitmap;
@@ -93,11 +95,37 @@ std::unique_ptr<TPdfImage> CreatePdfImage(const toolkit::TGraphic& AImage, const
   return creator->CreateImage(AImage);
 }
 
+namespace {
+
+struct TCreatorRegistry {
+  std::mutex Mutex;
+  int Users = 0;
+  std::unique_ptr<toolkit::TClassRegistration> Registration;
+};
+
+TCreatorRegistry& CreatorRegistry() {
+  static TCreatorRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
 TImageCreatorsRegistration::TImageCreatorsRegistration() {
-  registration_.Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
+  TCreatorRegistry& r = CreatorRegistry();
+  std::lock_guard lock(r.Mutex);
+  if (r.Users++ > 0) return;
+  auto registration = std::make_unique<toolkit::TClassRegistration>();
+  registration->Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
                                       "TPdfBitmapImage", [] { return std::make_unique<TPdfBitmapImage>(); }));
-  registration_.Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
+  registration->Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
                                     "TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
+  r.Registration = std::move(registration);
+}
+
+TImageCreatorsRegistration::~TImageCreatorsRegistration() {
+  TCreatorRegistry& r = CreatorRegistry();
+  std::lock_guard lock(r.Mutex);
+  if (--r.Users == 0) r.Registration.reset();
 }
 
 }  // namespace kestravo::pdf

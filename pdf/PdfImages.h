@@ -49,13 +49,14 @@ class TPdfBitmapImage : public TPdfImageCreator {
 // raises Exception "AddImage --InvalidImageClassName:<name>".
 std::unique_ptr<TPdfImage> CreatePdfImage(const toolkit::TGraphic& AImage, const std::string& AImageClassName);
 
-// Registers "Pdf-Bitmap" and "Pdf-Jpeg" for its lifetime (start-up to shutdown).
+// Registers "Pdf-Bitmap" and "Pdf-Jpeg" for its lifetime (start-up to
+// shutdown). Registrations nest: the names stay until the last one ends.
 class TImageCreatorsRegistration {
  public:
   TImageCreatorsRegistration();
-
- private:
-  toolkit::TClassRegistration registration_;
+  ~TImageCreatorsRegistration();
+  TImageCreatorsRegistration(const TImageCreatorsRegistration&) = delete;
+  TImageCreatorsRegistration& operator=(const TImageCreatorsRegistration&) = delete;
 };
 
 }  // namespace kestravo::pdf

@@ -201,13 +201,15 @@ TEST_F(ImagesTest, ConverterErrors) {
   EXPECT_EQ(decoded->Dictionary().GetName("ColorSpace")->Value(), "DeviceRGB");
 }
 
-TEST(ImageRegistration, NamesLiveAsLongAsTheRegistration) {
+TEST(ImageRegistration, NamesLiveAsLongAsTheLastRegistration) {
   EXPECT_EQ(toolkit::GetClass("Pdf-Bitmap"), nullptr);
   {
     TImageCreatorsRegistration registration;
     ASSERT_NE(toolkit::FindClassAs<TPdfImageCreatorClass>("Pdf-Bitmap"), nullptr);
     EXPECT_EQ(toolkit::FindClassAs<TPdfImageCreatorClass>("Pdf-Jpeg")->Create()->ClassName(), "TPdfJpegImage");
     EXPECT_EQ(toolkit::FindClassAs<TPdfImageCreatorClass>("Pdf-Bitmap")->Create()->ClassName(), "TPdfBitmapImage");
+    { TImageCreatorsRegistration inner; }
+    EXPECT_NE(CreatePdfImage(TBitmap(1, 1), "Pdf-Bitmap"), nullptr);
   }
   EXPECT_EQ(toolkit::GetClass("Pdf-Bitmap"), nullptr);
   EXPECT_EQ(toolkit::GetClass("Pdf-Jpeg"), nullptr);
