@@ -499,8 +499,8 @@ void TPRGridPanel::Paint(TPainter& painter) {
     const auto y = static_cast<int32_t>(std::trunc(static_cast<double>(int64_t{r} * Height()) / rowCount_));
     painter.Line(0, y, Width(), y);
   }
+  // ChildPanel paints itself above this, as every child does.
   PaintDottedFrame(painter, Width(), Height(), toolkit::clBlue);
-  childPanel_->Invalidate();
 }
 
 // ---------------------------------------------------------------- items

@@ -160,10 +160,17 @@ TEST(LayoutPreviewTest, PanelsGridsShapesAndPicturesShowTheirPreviewMarks) {
 
 TEST(LayoutPreviewTest, TheWidgetRepaintsWhenTheLayoutChanges) {
   auto sheet = sample::BuildResultSheet();
+  TPRGridPanel& grid = NewComponent<TPRGridPanel>(sheet->owner);
+  grid.SetParent(sheet->panel);
+  grid.SetBounds(400, 880, 200, 100);
+  grid.SetColCount(2);
   TLayoutPreview widget(*sheet->page);
   EXPECT_EQ(widget.size(), QSize(794, 1129));
   const QImage before = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(before, RenderLayoutPreview(*sheet->page));
+  // Painting itself asks for nothing: no endless repaints.
+  QTest::qWait(20);
+  EXPECT_EQ(widget.RepaintRequests(), 0);
   sheet->Label("PRLabel9").SetCaption("NOUVEAU");
   sheet->Label("PRLabel9").SetFontSize(20);
   EXPECT_EQ(widget.RepaintRequests(), 2);
