@@ -9,8 +9,8 @@ namespace kestravo::layout {
 class TPRJpegImage : public TPRImage {
  public:
   std::string ClassName() const override { return "TPRJpegImage"; }
-  // Anything but a JPEG picture (or an empty picture) raises
-  // "Seules les images jpeg sont autorisées !     ".
+  // Copies the picture (an empty holder clears it); a graphic that is not a
+  // JPEG image raises Exception "Seules les images jpeg sont autorisées !     ".
   void SetPicture(const toolkit::TPicture& value) override;
   void PrintTo(TPRCanvas& ACanvas, const TRect& ARect) override;
   void Paint(toolkit::TPainter& painter) override;

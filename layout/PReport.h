@@ -426,8 +426,8 @@ class TPRImage : public TPRItem {
   std::string ClassName() const override { return "TPRImage"; }
 
   const toolkit::TPicture& Picture() const { return *picture_; }
-  // Copies the picture; anything but a bitmap (or an empty picture) raises
-  // Exception "only bitmap image is allowed." and keeps the old one.
+  // Copies the picture (an empty holder clears it); a graphic that is not a
+  // bitmap raises Exception "only bitmap image is allowed." and keeps the old one.
   virtual void SetPicture(const toolkit::TPicture& value);
   bool SharedImage() const { return sharedImage_; }
   void SetSharedImage(bool value) { sharedImage_ = value; }

@@ -18,7 +18,8 @@ QImage RenderLayoutPreview(toolkit::TControl& root, double scale = 1.0);
 // Renders and writes a PNG file; false when the file cannot be written.
 bool SaveLayoutPreview(toolkit::TControl& root, const QString& fileName, double scale = 1.0);
 
-// Shows a layout's preview; the layout must outlive the widget.
+// Shows a layout's preview and takes over the root's repaint handler while it
+// lives; the layout must outlive the widget.
 class TLayoutPreview : public QWidget {
   Q_OBJECT
 
