@@ -17,6 +17,8 @@ THelpWindow::THelpWindow(const QString& fileName)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   browser_->setOpenExternalLinks(true);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setAttribute(Qt::WA_DeleteOnClose, false);
   resize(760, 620);
 }
 
