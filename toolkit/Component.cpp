@@ -21,7 +21,7 @@ TComponent::~TComponent() {
 void TComponent::SetName(const std::string& name) {
   if (name == name_) return;
   if (!name.empty() && owner_ != nullptr && owner_->FindComponent(name) != nullptr) {
-    throw EComponentError("Un composant nommé " + name + " existe déjà");
+    throw EComponentError("Un composant nomm\xE9 " + name + " existe d\xE9j\xE0");
   }
   name_ = name;
 }
@@ -37,7 +37,7 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 TComponent& TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   if (!component) throw EComponentError("InsertComponent --component is null.");
   if (!component->name_.empty() && FindComponent(component->name_) != nullptr) {
-    throw EComponentError("Un composant nommé " + component->name_ + " existe déjà");
+    throw EComponentError("Un composant nomm\xE9 " + component->name_ + " existe d\xE9j\xE0");
   }
   TComponent& result = *component;
   if (component->owner_ != nullptr) {

@@ -53,7 +53,7 @@ TEST(ComponentTest, NamesAreUniqueUnderOneOwner) {
     b.SetName("PRLabel1");
     FAIL() << "a taken name was accepted";
   } catch (const EComponentError& e) {
-    EXPECT_EQ(e.Message(), "Un composant nommé PRLabel1 existe déjà");
+    EXPECT_EQ(e.Message(), "Un composant nomm\xE9 PRLabel1 existe d\xE9j\xE0");
   }
   EXPECT_EQ(b.Name(), "");
   b.SetName("PRLabel2");
