@@ -4,6 +4,12 @@
 // panels. On screen the tree paints a preview of itself; printed through a
 // TPReport, every page becomes one PDF page of exactly its size, one layout
 // pixel being one PDF point (only the y axis is turned over).
+//
+// Pages, panels, items and reports are components: create them owned, with
+// toolkit::NewComponent<T>(owner), and place them with SetParent. The standard
+// fonts must be registered (pdf::TStandardFontsRegistration) before a page is
+// constructed, since every page keeps a measuring document; the image
+// creators (pdf::TImageCreatorsRegistration) before pictures print.
 
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfOutlines.h"
