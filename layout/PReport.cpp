@@ -4,6 +4,7 @@
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -50,7 +51,19 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
   struct stat linkInfo {};
   if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr), &std::free);
-    if (resolved) target = resolved.get();
+    if (resolved) {
+      target = resolved.get();
+    } else {
+      // A link to a file not there yet: the file is created where the link points.
+      std::vector<char> link(4096);
+      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
+      if (n > 0) {
+        const std::string destination(link.data(), static_cast<size_t>(n));
+        const size_t at = target.rfind('/');
+        target = destination[0] == '/' || at == std::string::npos ? destination
+                                                                   : target.substr(0, at + 1) + destination;
+      }
+    }
   }
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -61,8 +74,11 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
     throw toolkit::EFCreateError(FileCreateMessage(fileName));
   }
 
-  // Hidden, and short enough for the longest name the target itself may have.
-  std::string pattern = folder + "." + base.substr(0, 200) + ".XXXXXX";
+  // Hidden, and short enough for the longest name the target itself may have
+  // (cut between characters, not inside one).
+  size_t cut = std::min<size_t>(base.size(), 200);
+  while (cut > 0 && cut < base.size() && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+  std::string pattern = folder + "." + base.substr(0, cut) + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -71,22 +87,6 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
   const std::string temporary(buffer.data());
 
   try {
-    // The new file gets the permissions the old one had, or those of a new file.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-      mode = old.st_mode & 07777;
-      // Keeps the owner when allowed to (an administrator saving a user's file).
-      if (::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the file becomes the writer's, as a new file would.
-      }
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::chmod(temporary.c_str(), mode);
-
     // The file stream takes ANSI names: only a name that converts back exactly is safe to open.
     const std::string ansiTemporary = toolkit::Utf8ToAnsi(temporary);
     if (toolkit::AnsiToUtf8(ansiTemporary) != temporary) throw toolkit::EFCreateError(FileCreateMessage(fileName));
@@ -104,6 +104,21 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
     }
     file->Flush();
     file->Close();
+    // The new file gets the permissions the old one had, or those of a new file.
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      mode = old.st_mode & 07777;
+      // Keeps the owner when allowed to (an administrator saving a user's file).
+      if (::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
+        // Not allowed: the file becomes the writer's, as a new file would.
+      }
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::chmod(temporary.c_str(), mode);
     if (::rename(temporary.c_str(), target.c_str()) != 0) throw toolkit::EFCreateError(FileCreateMessage(fileName));
   } catch (...) {
     ::unlink(temporary.c_str());

@@ -406,6 +406,16 @@ TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(info.st_uid, root ? 65534u : ::geteuid());
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"link.pdf", "patient.pdf"}));
+
+  // A link to a file not there yet: the file appears where it points.
+  fs::create_symlink("new.pdf", dir + "/dangling.pdf");
+  report.SetFileName(dir + "/dangling.pdf");
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+  EXPECT_TRUE(fs::is_symlink(dir + "/dangling.pdf"));
+  EXPECT_TRUE(PdfIsValid(dir + "/new.pdf"));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"dangling.pdf", "link.pdf", "new.pdf", "patient.pdf"}));
 }
 
 // The failures below need a file system of their own or another user: they
