@@ -355,8 +355,11 @@ void Tprogramform::Image8Click() { help_.ShowContents(); }
 void Tprogramform::BindField(TTextField& model, TFlatEdit& edit, bool editable) {
   auto* mask = qobject_cast<TFlatMaskEdit*>(&edit);
   auto shown = [&edit, mask] { return mask ? mask->Text() : edit.text(); };
-  model.OnChange = [&edit, mask](TTextField& field) {
+  model.OnChange = [&edit, mask, shown](TTextField& field) {
     const QString text = FromAnsi(field.Text());
+    // The user's own edit coming back: the field keeps its caret and its
+    // modified state.
+    if (shown() == text) return;
     if (mask) {
       mask->SetText(text);
     } else {

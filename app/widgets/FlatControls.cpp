@@ -276,7 +276,9 @@ void TFlatMaskEdit::RefreshSeparators() {
 
 void TFlatMaskEdit::focusInEvent(QFocusEvent* event) {
   RefreshSeparators();
-  if (!refusing_) oldText_ = Positional();
+  // An edit under way keeps the text it started from, whatever comes and goes
+  // (the refusal's message box, another window).
+  if (!isModified()) oldText_ = Positional();
   TFlatEdit::focusInEvent(event);
 }
 
@@ -297,7 +299,13 @@ void TFlatMaskEdit::RefuseExit() {
     if (!self) return;
     if (self->window()->isVisible()) self->setFocus(Qt::OtherFocusReason);
     ShowErrorMessage(QString::fromUtf8(kMaskEditError));
-    if (self) self->refusing_ = false;
+    if (!self) return;
+    // Back to the field, whatever the window system activates after the box.
+    if (self->window()->isVisible()) {
+      self->window()->activateWindow();
+      self->setFocus(Qt::OtherFocusReason);
+    }
+    self->refusing_ = false;
   });
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+// Qt Test's QVERIFY/QCOMPARE/QTRY_* report to Qt Test, not to GoogleTest: use
+// ASSERT_TRUE(QTest::qWaitFor(...)) to wait here.
+//
 // Helpers of the main window's tests: a fresh main window under a French
 // locale, answers to the modal dialogs, clicks on answer buttons.
 
@@ -99,6 +102,9 @@ class TMainWindowFixture : public ::testing::Test {
     SetMainWindow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Focus changes reach the controls of the active window only.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
   void TearDown() override {
     SetMainWindow(nullptr);

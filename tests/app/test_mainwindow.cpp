@@ -328,12 +328,12 @@ TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
   {
     TModalAnswerer answers(Answer(QStringLiteral("OK")));
     QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
-    QTRY_COMPARE(answers.Seen.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Seen.size() == 1u; }, 3000)) << "waiting for answers.Seen.size()";
     EXPECT_EQ(answers.Seen[0].Text,
               QString::fromUtf8("Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications"));
     EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
   }
-  QTRY_COMPARE(QApplication::focusWidget(), form->EditNAISSANCE);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->EditNAISSANCE; }, 3000)) << "waiting for QApplication::focusWidget()";
   QTest::keyClick(form->EditNAISSANCE, Qt::Key_Escape);
   EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
   EXPECT_EQ(form->Engine().EditNAISSANCE.Text(), "18/05/1965");

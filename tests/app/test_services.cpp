@@ -85,6 +85,8 @@ class MaskEdit : public ::testing::Test {
     other->setGeometry(10, 35, 105, 19);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     date->setFocus();
   }
   void TearDown() override { toolkit::FormatSettings() = toolkit::TFormatSettings{}; }
@@ -139,12 +141,12 @@ TEST_F(MaskEdit, UneditedIncompleteFieldMayBeLeft) {
 }
 
 TEST_F(MaskEdit, CompletedYearMayBeLeftAfterARefusal) {
-  date->SetText(QStringLiteral("18/05/1965"));
+  date->SetText(QString());
   Type(QStringLiteral("010219"));
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
   QTest::keyClick(date, Qt::Key_Tab);
-  QTRY_COMPARE(answers.Seen.size(), 1u);
-  QTRY_COMPARE(QApplication::focusWidget(), date);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Seen.size() == 1u; }, 3000)) << "waiting for answers.Seen.size()";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 3000)) << "waiting for QApplication::focusWidget()";
   QTest::keyClicks(date, QStringLiteral("88"));
   EXPECT_EQ(date->Text(), QStringLiteral("01/02/1988"));
   QTest::keyClick(date, Qt::Key_Tab);
