@@ -35,5 +35,21 @@ TEST_F(Render, FreshStartAndScoreNine) {
   EXPECT_EQ(nine.copy(0, 456, 804, 140), fresh.copy(0, 456, 804, 140));
 }
 
+TEST_F(Render, QuitQuestionAndHelpWindow) {
+  QImage question;
+  {
+    TModalAnswerer answers([&question](QWidget& modal) {
+      question = modal.grab().toImage();
+      ClickButton(modal, QStringLiteral("&Non"));
+    });
+    form->PopupMenu1Popup();
+  }
+  ASSERT_FALSE(question.isNull());
+  ASSERT_TRUE(question.save(OutputPath(QStringLiteral("quit-question.png"))));
+  THelpViewer help(QString::fromLocal8Bit(std::getenv("KESTRAVO_SOURCE_DIR")) + QStringLiteral("/app/help/Kestravo.html"));
+  help.ShowContents();
+  ASSERT_TRUE(help.Window()->grab().toImage().save(OutputPath(QStringLiteral("help-contents.png"))));
+}
+
 }  // namespace
 }  // namespace kestravo::app::apptest
