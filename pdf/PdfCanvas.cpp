@@ -33,6 +33,14 @@ std::string ColorOperands(TColor AColor) {
   return ColorOperand(c, 0) + ColorOperand(c, 8) + ColorOperand(c, 16);
 }
 
+// The MediaBox number at index; none when the page's MediaBox is missing or
+// shorter (a caller may have replaced it).
+TPdfNumber* MediaBoxNumber(const TPdfDictionary& page, int32_t index) {
+  const TPdfArray* mediaBox = page.GetArray("MediaBox");
+  if (!mediaBox || mediaBox->ElementCount() <= index) return nullptr;
+  return dynamic_cast<TPdfNumber*>(mediaBox->GetElement(index));
+}
+
 // The resource name the document gave the XObject when it was registered.
 std::string XObjectName(const TPdfXObject& object) {
   const TPdfName* name = object.Dictionary().GetName("Name");
@@ -156,23 +164,19 @@ void TPdfCanvas::SetPage(TPdfDictionary* APage) {
 }
 
 void TPdfCanvas::SetPageWidth(int32_t AValue) {
-  TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
-  TPdfNumber* right = mediaBox ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(2)) : nullptr;
+  TPdfNumber* right = MediaBoxNumber(GetPage(), 2);
   if (!right) throw EPdfInvalidOperation("Can not chenge width of this page..");
   right->SetValue(AValue);
 }
 
 void TPdfCanvas::SetPageHeight(int32_t AValue) {
-  TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
-  TPdfNumber* top = mediaBox ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(3)) : nullptr;
+  TPdfNumber* top = MediaBoxNumber(GetPage(), 3);
   if (!top) throw EPdfInvalidOperation("SetPageHeight --the page has no MediaBox.");
   top->SetValue(AValue);
 }
 
 int32_t TPdfCanvas::GetPageHeight() const {
-  const TPdfArray* mediaBox = GetPage().GetArray("MediaBox");
-  const TPdfNumber* top =
-      mediaBox && mediaBox->ElementCount() > 3 ? dynamic_cast<TPdfNumber*>(mediaBox->GetElement(3)) : nullptr;
+  const TPdfNumber* top = MediaBoxNumber(GetPage(), 3);
   return top ? top->Value() : GetDoc().DefaultPageHeight();
 }
 

@@ -457,6 +457,16 @@ TEST_F(CanvasTest, PageWithoutMediaBox) {
     EXPECT_EQ(e.Message(), "SetPageHeight --the page has no MediaBox.");
   }
   EXPECT_EQ(bare.GetValue("MediaBox"), nullptr);
+
+  // A MediaBox too short to hold the corner is treated as missing.
+  TPdfDictionary& shortBox = doc.Xref()->AddObject(std::make_unique<TPdfDictionary>(doc.Xref()));
+  const int32_t origin[] = {0, 0};
+  shortBox.AddElement("MediaBox", TPdfArray::CreateNumberArray(doc.Xref(), origin));
+  c.SetPage(&shortBox);
+  EXPECT_EQ(c.GetPageHeight(), 842);
+  EXPECT_THROW(c.SetPageWidth(100), EPdfInvalidOperation);
+  EXPECT_THROW(c.SetPageHeight(100), EPdfInvalidOperation);
+  EXPECT_EQ(shortBox.GetArray("MediaBox")->ElementCount(), 2);
 }
 
 TEST(CanvasWithoutPageTest, DropsLinesAndRefusesPageOperations) {
