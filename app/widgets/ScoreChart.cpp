@@ -348,7 +348,8 @@ double TScoreChart::AxisMaximum() const {
   for (const auto& series : series_)
     for (const auto& point : series->Points()) maximum = std::max(maximum, Plotted(point.Value));
   // A flat chart still needs a range to map onto.
-  return maximum > AxisMinimum() ? maximum : AxisMinimum() + 1;
+  const double minimum = AxisMinimum();
+  return maximum > minimum ? maximum : minimum + 1;
 }
 
 QRectF TScoreChart::TitleBand(const QSize& size) const {
@@ -573,17 +574,15 @@ bool IsInjectedMouseEvent(const QMouseEvent& event) {
   return dynamic_cast<const TInjectedMouseEvent*>(&event) != nullptr;
 }
 
-void PrepareExportChart(const TScoreChart& live, TScoreChart& exportChart) {
-  exportChart.RemoveAllSeries();
-  exportChart.AssignSettings(live);
-  exportChart.CopySeriesFrom(live);
-  exportChart.SetPrintColors();
-}
-
 void CopyChartToReport(const TScoreChart& source, TScoreChart& holder) {
   holder.RemoveAllSeries();
   holder.AssignSettings(source);
   holder.CopySeriesFrom(source);
+}
+
+void PrepareExportChart(const TScoreChart& live, TScoreChart& exportChart) {
+  CopyChartToReport(live, exportChart);
+  exportChart.SetPrintColors();
 }
 
 }  // namespace kestravo::app

@@ -248,8 +248,8 @@ QWidget* InjectPrimaryClickAtCursor();
 // True for a mouse event posted by InjectPrimaryClickAtCursor.
 bool IsInjectedMouseEvent(const QMouseEvent& event);
 
-// Preparing the export chart, steps 1 to 4: exportChart loses its series, takes
-// the settings and copies of the series of live, and switches to print colours.
+// The export chart before it is rendered: the copy of CopyChartToReport, then
+// the print colours.
 void PrepareExportChart(const TScoreChart& live, TScoreChart& exportChart);
 // The printed sheet's copy: holder loses its series and takes the settings and
 // copies of the series of source (colours as source has them).
