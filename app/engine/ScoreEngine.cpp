@@ -35,14 +35,13 @@ TScoreEngine::TScoreEngine()
 }
 
 void TScoreEngine::FlatRadioButton1Click(const void* /*Sender*/) {
-  // 1-2: the older age group first; forcing the younger one to "non" nests a run.
+  // The older age group first; forcing the younger one to "non" nests a run.
   if (FlatRadioButton1.Checked()) {
     RadioButton1.SetChecked(false);
     RadioButton2.SetChecked(true);
     sheet_.PointsA2 = 2;
   }
   if (FlatRadioButton2.Checked()) sheet_.PointsA2 = 0;
-  // 3-6
   if (FlatRadioButton3.Checked()) sheet_.PointsD = 1;
   if (FlatRadioButton4.Checked()) sheet_.PointsD = 0;
   if (FlatRadioButton5.Checked()) sheet_.PointsH = 1;
@@ -51,29 +50,25 @@ void TScoreEngine::FlatRadioButton1Click(const void* /*Sender*/) {
   if (FlatRadioButton8.Checked()) sheet_.PointsC = 0;
   if (FlatRadioButton9.Checked()) sheet_.PointsS2 = 2;
   if (FlatRadioButton10.Checked()) sheet_.PointsS2 = 0;
-  // 7-8
+  // The younger group gives way to the older one, which was settled above.
   if (RadioButton1.Checked()) {
     FlatRadioButton2.SetChecked(true);
     sheet_.PointsA = 1;
   }
   if (RadioButton2.Checked()) sheet_.PointsA = 0;
-  // 9-10
   if (RadioButton3.Checked()) sheet_.PointsSc = 1;
   if (RadioButton4.Checked()) sheet_.PointsSc = 0;
   if (RadioButton5.Checked()) sheet_.PointsV = 1;
   if (RadioButton6.Checked()) sheet_.PointsV = 0;
-  // 11
   sheet_.Score = sheet_.PointsA2 + sheet_.PointsD + sheet_.PointsH + sheet_.PointsC +
                  sheet_.PointsS2 + sheet_.PointsA + sheet_.PointsSc + sheet_.PointsV;
-  // 12
+  // A score outside the table would keep the previous category and risk.
   if (const TRiskByScore* row = FindRiskByScore(sheet_.Score)) {
     Chart1.SetTitleFirstLine(RiskCategory(sheet_.Score));
     sheet_.RisqueAnnuel = row->RisqueAnnuel;
   }
-  // 13
   EDITCHADS.SetText(ScoreText(sheet_.Score));
   EDITRISQUE.SetText(RiskText(sheet_.RisqueAnnuel));
-  // 14
   Chart1.Clear();
   Chart1.Add(sheet_.Score, "SCORE", ScoreBarColor(sheet_.Score));
   Chart1.Add(sheet_.RisqueAnnuel, "RISQUE", RiskBarColor(sheet_.RisqueAnnuel));
