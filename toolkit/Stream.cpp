@@ -33,22 +33,6 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
   if (count > 0 && Read(buffer, count) != count) throw EReadError(kReadError);
 }
 
-int64_t TStream::CopyFrom(TStream& source, int64_t count) {
-  if (count == 0) {
-    source.SetPosition(0);
-    count = source.Size();
-  }
-  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(count, 1 << 16)));
-  int64_t left = count;
-  while (left > 0) {
-    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
-    source.ReadBuffer(chunk.data(), n);
-    WriteBuffer(chunk.data(), n);
-    left -= n;
-  }
-  return count;
-}
-
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   const int64_t size = Size();
   if (count <= 0 || position_ >= size) return 0;

@@ -33,8 +33,6 @@ class TStream {
   void WriteBuffer(const void* buffer, int64_t count);
   void ReadBuffer(void* buffer, int64_t count);
   void WriteString(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }
-  // Copies count bytes from source (all of it from its start when count is 0).
-  int64_t CopyFrom(TStream& source, int64_t count);
 };
 
 class TMemoryStream : public TStream {
