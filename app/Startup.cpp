@@ -6,19 +6,28 @@
 #include "app/widgets/Locale.h"
 #include "info/Propos.h"
 #include "info/formules.h"
+#include "pdf/PdfFonts.h"
+#include "pdf/PdfImages.h"
 #include "sheets/Impression.h"
 
 #include <QApplication>
 
 namespace kestravo::app {
 
-std::unique_ptr<QTranslator> PrepareApplication() {
+TApplicationSetup::TApplicationSetup()
+    : translator_(InstallFrenchTranslations()),
+      fonts_(std::make_unique<pdf::TStandardFontsRegistration>()),
+      imageCreators_(std::make_unique<pdf::TImageCreatorsRegistration>()) {}
+
+TApplicationSetup::~TApplicationSetup() = default;
+
+std::unique_ptr<TApplicationSetup> PrepareApplication() {
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
   QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral("3.2"));
   InstallFontSubstitutes();
   ApplyUserLocale(QLocale::system());
-  return InstallFrenchTranslations();
+  return std::make_unique<TApplicationSetup>();
 }
 
 TWindowSet::TWindowSet() {

@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace kestravo::pdf {
+class TStandardFontsRegistration;
+class TImageCreatorsRegistration;
+}  // namespace kestravo::pdf
+
 namespace kestravo::app {
 
 class Tprogramform;
@@ -13,9 +18,25 @@ class TFormuleForm;
 class TProposForm;
 class TQuickReportImage;
 
-// Title, French texts, fonts and the user's number and date conventions.
-// Keep the result alive while the application runs.
-std::unique_ptr<QTranslator> PrepareApplication();
+// What the application sets up before its windows and keeps until the end of
+// the message loop: the French translations and the PDF writer's registered
+// fonts and image converters.
+class TApplicationSetup {
+ public:
+  TApplicationSetup();
+  ~TApplicationSetup();
+  TApplicationSetup(const TApplicationSetup&) = delete;
+  TApplicationSetup& operator=(const TApplicationSetup&) = delete;
+
+ private:
+  std::unique_ptr<QTranslator> translator_;
+  std::unique_ptr<pdf::TStandardFontsRegistration> fonts_;
+  std::unique_ptr<pdf::TImageCreatorsRegistration> imageCreators_;
+};
+
+// Title, French texts, fonts and the user's number and date conventions, and
+// the PDF registrations. Keep the result alive while the application runs.
+std::unique_ptr<TApplicationSetup> PrepareApplication();
 
 // Creates the main window, the results window, the about window and the print
 // report in this order and publishes them in the global instances; destroys

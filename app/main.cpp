@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   kestravo::app::TApplication application(argc, argv);
-  const auto translator = kestravo::app::PrepareApplication();
+  const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   windows.Main().show();
   const int result = application.exec();

@@ -28,7 +28,7 @@ constexpr char kChildFlag[] = "--first-paint-child";
 // window has painted for the first time, then ends.
 int RunChild(int argc, char** argv) {
   kestravo::app::TApplication application(argc, argv);
-  const auto translator = kestravo::app::PrepareApplication();
+  const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   struct TFirstPaint : QObject {
     bool done = false;

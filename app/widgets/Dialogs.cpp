@@ -65,7 +65,7 @@ QMessageBox::Icon Icon(TMsgDlgType type) {
   return QMessageBox::NoIcon;
 }
 
-struct TButtonSpec {
+struct TButtonEntry {
   TMsgDlgBtn Button;
   const char* Text;
   QMessageBox::ButtonRole Role;
@@ -73,7 +73,7 @@ struct TButtonSpec {
 };
 
 // The toolkit's French button texts, in the order the dialog shows them.
-constexpr TButtonSpec kButtons[] = {
+constexpr TButtonEntry kButtons[] = {
     {mbYes, "&Oui", QMessageBox::YesRole, mrYes},
     {mbNo, "&Non", QMessageBox::NoRole, mrNo},
     {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
@@ -107,11 +107,11 @@ TModalResult CenteredMessageDlg(const QString& text, TMsgDlgType type, TMsgDlgBu
 
   std::vector<std::pair<QAbstractButton*, TModalResult>> results;
   QAbstractButton* escapeButton = nullptr;
-  for (const TButtonSpec& spec : kButtons) {
-    if (!buttons.Contains(spec.Button)) continue;
-    QPushButton* button = box.addButton(QString::fromUtf8(spec.Text), spec.Role);
-    results.emplace_back(button, spec.Result);
-    if (spec.Button == mbCancel || (spec.Button == mbNo && !buttons.Contains(mbCancel)))
+  for (const TButtonEntry& entry : kButtons) {
+    if (!buttons.Contains(entry.Button)) continue;
+    QPushButton* button = box.addButton(QString::fromUtf8(entry.Text), entry.Role);
+    results.emplace_back(button, entry.Result);
+    if (entry.Button == mbCancel || (entry.Button == mbNo && !buttons.Contains(mbCancel)))
       escapeButton = button;
   }
   box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
