@@ -3,7 +3,6 @@
 #include "toolkit/ClassRegistry.h"
 
 #include <memory>
-#include <mutex>
 
 namespace kestravo::pdf {
 
@@ -91,47 +90,28 @@ std::shared_ptr<const TPdfFontClass> FontClass(const char* className) {
       });
 }
 
-}  // namespace
-
-namespace {
-
-struct TFontRegistry {
-  std::mutex Mutex;
-  int Users = 0;
-  std::unique_ptr<toolkit::TClassRegistration> Registration;
-};
-
-TFontRegistry& FontRegistry() {
-  static TFontRegistry registry;
+toolkit::TSharedClassRegistration& FontRegistry() {
+  static toolkit::TSharedClassRegistration registry([](toolkit::TClassRegistration& r) {
+    r.Add("FixedWidth", FontClass<TPdfFixedWidth>("TPdfFixedWidth"));
+    r.Add("FixedWidth-Bold", FontClass<TPdfFixedWidthBold>("TPdfFixedWidthBold"));
+    r.Add("FixedWidth-Italic", FontClass<TPdfFixedWidthItalic>("TPdfFixedWidthItalic"));
+    r.Add("FixedWidth-BoldItalic", FontClass<TPdfFixedWidthBoldItalic>("TPdfFixedWidthBoldItalic"));
+    r.Add("Arial", FontClass<TPdfArial>("TPdfArial"));
+    r.Add("Arial-Bold", FontClass<TPdfArialBold>("TPdfArialBold"));
+    r.Add("Arial-Italic", FontClass<TPdfArialItalic>("TPdfArialItalic"));
+    r.Add("Arial-BoldItalic", FontClass<TPdfArialBoldItalic>("TPdfArialBoldItalic"));
+    r.Add("Times-Roman", FontClass<TPdfTimesRoman>("TPdfTimesRoman"));
+    r.Add("Times-Bold", FontClass<TPdfTimesBold>("TPdfTimesBold"));
+    r.Add("Times-Italic", FontClass<TPdfTimesItalic>("TPdfTimesItalic"));
+    r.Add("Times-BoldItalic", FontClass<TPdfTimesBoldItalic>("TPdfTimesBoldItalic"));
+  });
   return registry;
 }
 
 }  // namespace
 
-TStandardFontsRegistration::TStandardFontsRegistration() {
-  TFontRegistry& r = FontRegistry();
-  std::lock_guard lock(r.Mutex);
-  if (r.Users++ > 0) return;
-  auto registration = std::make_unique<toolkit::TClassRegistration>();
-  registration->Add("FixedWidth", FontClass<TPdfFixedWidth>("TPdfFixedWidth"));
-  registration->Add("FixedWidth-Bold", FontClass<TPdfFixedWidthBold>("TPdfFixedWidthBold"));
-  registration->Add("FixedWidth-Italic", FontClass<TPdfFixedWidthItalic>("TPdfFixedWidthItalic"));
-  registration->Add("FixedWidth-BoldItalic", FontClass<TPdfFixedWidthBoldItalic>("TPdfFixedWidthBoldItalic"));
-  registration->Add("Arial", FontClass<TPdfArial>("TPdfArial"));
-  registration->Add("Arial-Bold", FontClass<TPdfArialBold>("TPdfArialBold"));
-  registration->Add("Arial-Italic", FontClass<TPdfArialItalic>("TPdfArialItalic"));
-  registration->Add("Arial-BoldItalic", FontClass<TPdfArialBoldItalic>("TPdfArialBoldItalic"));
-  registration->Add("Times-Roman", FontClass<TPdfTimesRoman>("TPdfTimesRoman"));
-  registration->Add("Times-Bold", FontClass<TPdfTimesBold>("TPdfTimesBold"));
-  registration->Add("Times-Italic", FontClass<TPdfTimesItalic>("TPdfTimesItalic"));
-  registration->Add("Times-BoldItalic", FontClass<TPdfTimesBoldItalic>("TPdfTimesBoldItalic"));
-  r.Registration = std::move(registration);
-}
+TStandardFontsRegistration::TStandardFontsRegistration() { FontRegistry().Acquire(); }
 
-TStandardFontsRegistration::~TStandardFontsRegistration() {
-  TFontRegistry& r = FontRegistry();
-  std::lock_guard lock(r.Mutex);
-  if (--r.Users == 0) r.Registration.reset();
-}
+TStandardFontsRegistration::~TStandardFontsRegistration() { FontRegistry().Release(); }
 
 }  // namespace kestravo::pdf

@@ -47,4 +47,24 @@ void TClassRegistration::Add(const std::string& alias, std::shared_ptr<const TCl
   aliases_.push_back(alias);
 }
 
+TSharedClassRegistration::TSharedClassRegistration(std::function<void(TClassRegistration&)> fill)
+    : fill_(std::move(fill)) {}
+
+void TSharedClassRegistration::Acquire() {
+  std::lock_guard lock(mutex_);
+  if (users_ > 0) {
+    ++users_;
+    return;
+  }
+  auto registration = std::make_unique<TClassRegistration>();
+  fill_(*registration);
+  registration_ = std::move(registration);
+  users_ = 1;
+}
+
+void TSharedClassRegistration::Release() {
+  std::lock_guard lock(mutex_);
+  if (users_ > 0 && --users_ == 0) registration_.reset();
+}
+
 }  // namespace kestravo::toolkit

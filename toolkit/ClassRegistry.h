@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,25 @@ class TClassRegistration {
 
  private:
   std::vector<std::string> aliases_;
+};
+
+// A set of aliases shared by nested holders (the program's and a test
+// fixture's): the first Acquire registers them through fill, the last Release
+// removes them, so an inner holder never takes away what an outer one provides.
+class TSharedClassRegistration {
+ public:
+  explicit TSharedClassRegistration(std::function<void(TClassRegistration&)> fill);
+  TSharedClassRegistration(const TSharedClassRegistration&) = delete;
+  TSharedClassRegistration& operator=(const TSharedClassRegistration&) = delete;
+
+  void Acquire();
+  void Release();
+
+ private:
+  std::mutex mutex_;
+  int users_ = 0;
+  std::function<void(TClassRegistration&)> fill_;
+  std::unique_ptr<TClassRegistration> registration_;
 };
 
 }  // namespace kestravo::toolkit
