@@ -375,6 +375,22 @@ void TFlatRadioButton::nextCheckState() {
   QRadioButton::nextCheckState();
 }
 
+void TFlatRadioButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  if (!arrow || !onClick_ || !parentWidget()) {
+    QRadioButton::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  for (TFlatRadioButton* other : parentWidget()->findChildren<TFlatRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    if (other == this) continue;
+    other->setFocus(Qt::OtherFocusReason);
+    other->click();
+    return;
+  }
+}
+
 void TFlatRadioButton::UpdateTabStop() {
   // The pair is one stop: the keyboard reaches the checked answer.
   setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);

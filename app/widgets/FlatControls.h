@@ -153,6 +153,8 @@ class TFlatRadioButton : public QRadioButton {
 
  protected:
   void nextCheckState() override;
+  // The arrow keys move to the other answer of the pair and choose it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::function<void()> onClick_;

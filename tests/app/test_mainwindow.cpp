@@ -123,6 +123,17 @@ TEST_F(MainWindow, KeyboardSpaceAnswersLikeAClick) {
   EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
 }
 
+TEST_F(MainWindow, ArrowKeysChooseTheOtherAnswerOfThePair) {
+  form->FlatRadioButton5->setFocus();
+  QTest::keyClick(form->FlatRadioButton5, Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), form->FlatRadioButton6);
+  EXPECT_TRUE(form->FlatRadioButton6->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
+  QTest::keyClick(form->FlatRadioButton6, Qt::Key_Up);
+  EXPECT_TRUE(form->FlatRadioButton5->isChecked());
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
+}
+
 TEST_F(MainWindow, BirthDateTakesNoPartInTheResult) {
   form->EditNAISSANCE->setFocus();
   QTest::keyClick(form->EditNAISSANCE, Qt::Key_Home);
