@@ -97,17 +97,7 @@ TBarSeries::~TBarSeries() { LiveSeriesNames().erase(name_); }
 std::unique_ptr<TBarSeries> TBarSeries::Clone() const {
   auto copy = std::make_unique<TBarSeries>();
   copy->points_ = points_;
-  copy->title_ = title_;
-  copy->seriesColor_ = seriesColor_;
-  copy->barWidthPercent_ = barWidthPercent_;
-  copy->gradient_ = gradient_;
-  copy->darkerSides_ = darkerSides_;
-  copy->outlineColor_ = outlineColor_;
-  copy->marksVisible_ = marksVisible_;
-  copy->marksFormat_ = marksFormat_;
-  copy->marksColor_ = marksColor_;
-  copy->marksArrowLength_ = marksArrowLength_;
-  copy->showInLegend_ = showInLegend_;
+  copy->settings_ = settings_;
   return copy;
 }
 
@@ -128,67 +118,35 @@ void TBarSeries::Add(double value, const QString& label, TColor color) {
 
 TColor TBarSeries::PointColor(int index) const {
   const TColor own = Point(index).Color;
-  return own == clTeeColor || own == clNone ? seriesColor_ : own;
+  return own == clTeeColor || own == clNone ? settings_.SeriesColor : own;
 }
 
 QString TBarSeries::MarkText(int index) const {
   const double value = Point(index).Value;
   if (!std::isfinite(value)) return QString();
-  return FromAnsi(toolkit::FormatFloat(marksFormat_, value));
+  return FromAnsi(toolkit::FormatFloat(settings_.MarksFormat, value));
 }
 
-void TBarSeries::SetSeriesColor(TColor color) {
-  if (color == seriesColor_) return;
-  seriesColor_ = color;
-  Changed();
-}
+void TBarSeries::SetSeriesColor(TColor color) { Assign(settings_.SeriesColor, color); }
 
 void TBarSeries::SetBarWidthPercent(int percent) {
-  if (percent < 1 || percent > 100 || percent == barWidthPercent_) return;
-  barWidthPercent_ = percent;
-  Changed();
+  if (percent >= 1 && percent <= 100) Assign(settings_.BarWidthPercent, percent);
 }
 
-void TBarSeries::SetGradient(bool on) {
-  if (on == gradient_) return;
-  gradient_ = on;
-  Changed();
-}
+void TBarSeries::SetGradient(bool on) { Assign(settings_.Gradient, on); }
 
-void TBarSeries::SetDarkerSides(bool on) {
-  if (on == darkerSides_) return;
-  darkerSides_ = on;
-  Changed();
-}
+void TBarSeries::SetDarkerSides(bool on) { Assign(settings_.DarkerSides, on); }
 
-void TBarSeries::SetOutlineColor(TColor color) {
-  if (color == outlineColor_) return;
-  outlineColor_ = color;
-  Changed();
-}
+void TBarSeries::SetOutlineColor(TColor color) { Assign(settings_.OutlineColor, color); }
 
-void TBarSeries::SetMarksVisible(bool on) {
-  if (on == marksVisible_) return;
-  marksVisible_ = on;
-  Changed();
-}
+void TBarSeries::SetMarksVisible(bool on) { Assign(settings_.MarksVisible, on); }
 
-void TBarSeries::SetMarksFormat(const std::string& format) {
-  if (format == marksFormat_) return;
-  marksFormat_ = format;
-  Changed();
-}
+void TBarSeries::SetMarksFormat(const std::string& format) { Assign(settings_.MarksFormat, format); }
 
-void TBarSeries::SetMarksColor(TColor color) {
-  if (color == marksColor_) return;
-  marksColor_ = color;
-  Changed();
-}
+void TBarSeries::SetMarksColor(TColor color) { Assign(settings_.MarksColor, color); }
 
 void TBarSeries::SetMarksArrowLength(int pixels) {
-  if (pixels < 0 || pixels > 200 || pixels == marksArrowLength_) return;
-  marksArrowLength_ = pixels;
-  Changed();
+  if (pixels >= 0 && pixels <= 200) Assign(settings_.MarksArrowLength, pixels);
 }
 
 // ------------------------------------------------------------ TChartSettings

@@ -77,28 +77,28 @@ class TBarSeries {
   QString MarkText(int index) const;
 
   // Settings.
-  const QString& Title() const { return title_; }
-  void SetTitle(const QString& title) { title_ = title; }
-  TColor SeriesColor() const { return seriesColor_; }
+  const QString& Title() const { return settings_.Title; }
+  void SetTitle(const QString& title) { settings_.Title = title; }
+  TColor SeriesColor() const { return settings_.SeriesColor; }
   void SetSeriesColor(TColor color);
-  int BarWidthPercent() const { return barWidthPercent_; }
+  int BarWidthPercent() const { return settings_.BarWidthPercent; }
   void SetBarWidthPercent(int percent);  // 1..100, others ignored
-  bool Gradient() const { return gradient_; }
+  bool Gradient() const { return settings_.Gradient; }
   void SetGradient(bool on);
-  bool DarkerSides() const { return darkerSides_; }
+  bool DarkerSides() const { return settings_.DarkerSides; }
   void SetDarkerSides(bool on);
-  TColor OutlineColor() const { return outlineColor_; }  // clNone: no outline
+  TColor OutlineColor() const { return settings_.OutlineColor; }  // clNone: no outline
   void SetOutlineColor(TColor color);
-  bool MarksVisible() const { return marksVisible_; }
+  bool MarksVisible() const { return settings_.MarksVisible; }
   void SetMarksVisible(bool on);
-  const std::string& MarksFormat() const { return marksFormat_; }  // "#,##0.##"
+  const std::string& MarksFormat() const { return settings_.MarksFormat; }  // "#,##0.##"
   void SetMarksFormat(const std::string& format);
-  TColor MarksColor() const { return marksColor_; }
+  TColor MarksColor() const { return settings_.MarksColor; }
   void SetMarksColor(TColor color);
-  int MarksArrowLength() const { return marksArrowLength_; }
+  int MarksArrowLength() const { return settings_.MarksArrowLength; }
   void SetMarksArrowLength(int pixels);  // 0..200, others ignored
-  bool ShowInLegend() const { return showInLegend_; }
-  void SetShowInLegend(bool on) { showInLegend_ = on; }
+  bool ShowInLegend() const { return settings_.ShowInLegend; }
+  void SetShowInLegend(bool on) { settings_.ShowInLegend = on; }
 
   // Called after every change of points or settings (the owning chart repaints).
   void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
@@ -108,17 +108,29 @@ class TBarSeries {
 
   QString name_;
   std::vector<TChartPoint> points_;
-  QString title_ = QStringLiteral("KESTRAVO");
-  TColor seriesColor_ = clSeriesOrange;
-  int barWidthPercent_ = 75;
-  bool gradient_ = true;
-  bool darkerSides_ = false;
-  TColor outlineColor_ = clNone;
-  bool marksVisible_ = true;
-  std::string marksFormat_ = "#,##0.##";
-  TColor marksColor_ = clMarkBack;
-  int marksArrowLength_ = 20;
-  bool showInLegend_ = false;
+  // Everything a clone takes over besides the points.
+  struct TSettings {
+    QString Title = QStringLiteral("KESTRAVO");
+    TColor SeriesColor = clSeriesOrange;
+    int BarWidthPercent = 75;
+    bool Gradient = true;
+    bool DarkerSides = false;
+    TColor OutlineColor = clNone;
+    bool MarksVisible = true;
+    std::string MarksFormat = "#,##0.##";
+    TColor MarksColor = clMarkBack;
+    int MarksArrowLength = 20;
+    bool ShowInLegend = false;
+  };
+  // Stores value and reports the change, unless the field holds it already.
+  template <class T>
+  void Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Changed();
+  }
+
+  TSettings settings_;
   std::function<void()> onChange_;
 };
 
