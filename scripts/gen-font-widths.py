@@ -10,8 +10,6 @@ import sys
 
 # WinAnsiEncoding, code to glyph name; None where the code has no glyph.
 WIN_ANSI = {}
-for code in range(32, 127):
-    WIN_ANSI[code] = None
 _ascii = (
     "space exclam quotedbl numbersign dollar percent ampersand quotesingle "
     "parenleft parenright asterisk plus comma hyphen period slash "
