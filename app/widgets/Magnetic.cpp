@@ -54,7 +54,11 @@ QPoint SnapWindowPosition(const TScreenArea& area, const QSize& window, QPoint p
 TMagnetic::TMagnetic(QWidget& window, int snapDistance)
     : QObject(&window), window_(window), snapDistance_(snapDistance) {}
 
-void TMagnetic::Watch(QWidget& widget) { widget.installEventFilter(this); }
+void TMagnetic::Watch(QWidget& widget) {
+  watched_.insert(&widget);
+  widget.installEventFilter(this);
+  connect(&widget, &QObject::destroyed, this, [this](QObject* gone) { watched_.remove(gone); });
+}
 
 void TMagnetic::SetScreenAreaForTesting(std::function<TScreenArea()> area) {
   ScreenAreaOverride() = std::move(area);
@@ -73,6 +77,13 @@ bool TMagnetic::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) break;
       const QPoint global = mouse->globalPosition().toPoint();
+      // A press that other controls ignored reaches the window as well: only
+      // the background and the watched controls move it.
+      const QWidget* hit = window_.childAt(window_.mapFromGlobal(global));
+      if (hit && !watched_.contains(hit)) {
+        grab_.reset();
+        break;
+      }
       grab_ = global - window_.frameGeometry().topLeft();
       pressPos_ = global;
       moved_ = false;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -51,6 +52,7 @@ class TMagnetic : public QObject {
 
  private:
   QWidget& window_;
+  QSet<const QObject*> watched_;
   int snapDistance_;
   std::optional<QPoint> grab_;  // pointer position relative to the window's corner
   QPoint pressPos_;

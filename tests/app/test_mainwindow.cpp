@@ -407,10 +407,16 @@ TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
   drag(form->ImageQuit, QPoint(10, 10), QPoint(-30, -300));
   EXPECT_EQ(form->pos(), QPoint(20, 88));
   EXPECT_TRUE(answers.Seen.empty());
-  // The fields and the answers do not move the window.
+  // The fields, the answers (their box included), the chart and the footer band do not move the window.
   drag(form->EditPRENOM, QPoint(5, 5), QPoint(100, 100));
   drag(form->FlatRadioButton3, QPoint(5, 5), QPoint(100, 100));
+  drag(form->FlatGroupBox3, QPoint(2, 2), QPoint(100, 100));
+  drag(form->Chart1, QPoint(5, 5), QPoint(100, 100));
+  drag(form->FooterBand, QPoint(20, 60), QPoint(100, 100));
   EXPECT_EQ(form->pos(), QPoint(20, 88));
+  // The banner on the footer band does.
+  drag(form->findChild<QWidget*>(QStringLiteral("ImageBanner")), QPoint(5, 5), QPoint(100, 100));
+  EXPECT_EQ(form->pos(), QPoint(120, 188));
   TMagnetic::SetScreenAreaForTesting({});
 }
 
