@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QValidator>
 
@@ -388,6 +389,30 @@ void TFlatRadioButton::keyPressEvent(QKeyEvent* event) {
     other->setFocus(Qt::OtherFocusReason);
     other->click();
     return;
+  }
+}
+
+void TFlatRadioButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QString caption = option.text;
+  option.text.clear();
+  option.state &= ~QStyle::State_HasFocus;
+  style()->drawControl(QStyle::CE_RadioButton, &option, &painter, this);
+  option.text = caption;
+  const QRect textRect = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+  painter.setFont(font());
+  painter.setPen(QColor(77, 77, 57, 170));
+  painter.drawText(textRect.translated(1, 1), flags, caption);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(textRect, flags, caption);
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = painter.boundingRect(textRect, flags, caption).adjusted(-1, 0, 1, 0);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
   }
 }
 

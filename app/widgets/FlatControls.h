@@ -155,6 +155,8 @@ class TFlatRadioButton : public QRadioButton {
   void nextCheckState() override;
   // The arrow keys move to the other answer of the pair and choose it.
   void keyPressEvent(QKeyEvent* event) override;
+  // The caption carries a dark shadow: white alone is faint on the gold.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::function<void()> onClick_;
