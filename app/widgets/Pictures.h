@@ -23,7 +23,8 @@ enum class TPicture {
   GreyDisc,   // 280 x 280, the chart's back image, on the olive colour
 };
 
-inline constexpr int kPictureCount = 11;
+// GreyDisc is the last picture.
+inline constexpr int kPictureCount = static_cast<int>(TPicture::GreyDisc) + 1;
 
 // The picture's size in pixels.
 QSize PictureSize(TPicture picture);
