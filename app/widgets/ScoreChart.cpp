@@ -383,6 +383,8 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
 }
 
 void TScoreChart::PaintChart(QPainter& painter, const QRect& target) const {
+  // No room for a layout: the bars below would have no geometry to draw.
+  if (target.isEmpty()) return;
   painter.save();
   painter.setClipRect(target);
   painter.translate(target.topLeft());

@@ -406,6 +406,14 @@ TEST_F(ChartTest, SmallSizesAndOddValuesDrawSafely) {
   }
   chart->resize(0, 0);
   EXPECT_TRUE(chart->RenderToBitmap().isNull());
+  QImage canvas(10, 10, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter painter(&canvas);
+    for (const QRect& empty : {QRect(), QRect(2, 2, 0, 5), QRect(2, 2, 5, 0)})
+      EXPECT_NO_THROW(chart->PaintChart(painter, empty));
+  }
+  EXPECT_EQ(canvas.pixelColor(3, 3), QColor(Qt::white));
   for (const auto& bar : chart->BarGeometry(QSize(373, 369))) {
     EXPECT_GE(bar.Front.height(), 0);
     EXPECT_TRUE(std::isfinite(bar.Front.top()));
