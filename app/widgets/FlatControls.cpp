@@ -84,6 +84,8 @@ TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
   });
 }
 
+TFlatEdit::~TFlatEdit() { EndDrag(); }
+
 void TFlatEdit::SetColors(const QColor& face, const QColor& border, const QColor& text) {
   face_ = face;
   border_ = border;
@@ -138,14 +140,23 @@ void TFlatEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void TFlatEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (dragOnPress_) {
-    if (dragging_ && event->button() == Qt::LeftButton) {
-      dragging_ = false;
-      QApplication::restoreOverrideCursor();
-    }
+    if (event->button() == Qt::LeftButton) EndDrag();
     event->accept();
     return;
   }
   QLineEdit::mouseReleaseEvent(event);
+}
+
+void TFlatEdit::EndDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+bool TFlatEdit::event(QEvent* event) {
+  // A drag whose release never comes (a window in between) ends all the same.
+  if (event->type() == QEvent::Hide || event->type() == QEvent::WindowDeactivate) EndDrag();
+  return QLineEdit::event(event);
 }
 
 void TFlatEdit::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -38,6 +38,7 @@ class TFlatEdit : public QLineEdit {
   Q_OBJECT
  public:
   explicit TFlatEdit(QWidget* parent = nullptr);
+  ~TFlatEdit() override;
 
   void SetColors(const QColor& face, const QColor& border, const QColor& text);
 
@@ -59,9 +60,11 @@ class TFlatEdit : public QLineEdit {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void ApplyStyle();
+  void EndDrag();
   QString Cased(const QString& text) const;
 
   QColor face_ = Qt::white;

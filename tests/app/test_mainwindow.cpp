@@ -370,6 +370,12 @@ TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
     EXPECT_EQ(QApplication::focusWidget(), form->Chart1) << field->objectName().toStdString();
     EXPECT_TRUE(field->isReadOnly());
   }
+  // A drag that loses its window on the way ends as well.
+  QTest::mousePress(form->EDITCHADS, Qt::LeftButton, Qt::NoModifier, QPoint(5, 9));
+  form->EDITCHADS->hide();
+  EXPECT_FALSE(form->EDITCHADS->Dragging());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  form->EDITCHADS->show();
   // The examination date stays the date of the day.
   form->EditEXAMEN->setFocus();
   QTest::keyClicks(form->EditEXAMEN, QStringLiteral("0101"));
