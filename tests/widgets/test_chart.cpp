@@ -58,6 +58,16 @@ class ChartTest : public ::testing::Test {
     return chart;
   }
 
+  // The live chart at its place in a shown window of the main window's size.
+  static std::unique_ptr<TScoreChart> LiveChartInWindow(QWidget& window) {
+    window.resize(804, 596);
+    auto chart = LiveChart(1, 1.3, "Risque modéré");
+    chart->setParent(&window);
+    chart->move(412, 8);
+    window.show();
+    return chart;
+  }
+
   static void Fill(TScoreChart& chart, int score, double risk, const QString& title) {
     chart.SetTitleFirstLine(title);
     chart.ClearSeries();
@@ -491,11 +501,7 @@ struct PressCounter : QObject {
 
 TEST_F(ChartTest, PressInjectsOneClickThatDoesNotRepeat) {
   QWidget window;
-  window.resize(804, 596);
-  auto chart = LiveChart(1, 1.3, "Risque modéré");
-  chart->setParent(&window);
-  chart->move(412, 8);
-  window.show();
+  auto chart = LiveChartInWindow(window);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   const QPoint inside(150, 200);
@@ -537,11 +543,7 @@ TEST_F(ChartTest, InjectedClickGoesToTheWidgetUnderThePointer) {
 
 TEST_F(ChartTest, EveryChangeRepaintsTheWidget) {
   QWidget window;
-  window.resize(804, 596);
-  auto chart = LiveChart(1, 1.3, "Risque modéré");
-  chart->setParent(&window);
-  chart->move(412, 8);
-  window.show();
+  auto chart = LiveChartInWindow(window);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Fill(*chart, 9, 15.2, "Risque élevé");
   QApplication::processEvents();
