@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -31,7 +33,8 @@ QRect CentreRect() {
 }
 
 // Places itself once its final size is known: QMessageBox sizes itself while it
-// is being shown.
+// is being shown. The access letters answer without Alt as well, as in the
+// toolkit's dialogs.
 class TCentredMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -40,6 +43,17 @@ class TCentredMessageBox : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     CentreOnMainWindow(*this);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->modifiers() == Qt::NoModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+      const QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(event->key())));
+      for (QAbstractButton* button : buttons())
+        if (QKeySequence::mnemonic(button->text()) == pressed) {
+          button->animateClick();
+          return;
+        }
+    }
+    QMessageBox::keyPressEvent(event);
   }
 };
 

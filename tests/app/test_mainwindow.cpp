@@ -237,6 +237,29 @@ TEST_F(MainWindow, QuestionButtonsCarryTheirAccessKeys) {
   EXPECT_EQ(keys, (QStringList{QStringLiteral("Alt+N"), QStringLiteral("Alt+O")}));
 }
 
+TEST_F(MainWindow, AccessLettersAnswerTheQuestion) {
+  QSignalSpy terminate(form.get(), &Tprogramform::Terminate);
+  auto press = [](Qt::Key key) {
+    return [key](QWidget& modal) {
+      QTest::keyClick(&modal, key);
+      if (!QTest::qWaitFor([&modal] { return !modal.isVisible(); }, 2000)) {
+        ADD_FAILURE() << "the letter did not answer";
+        modal.close();
+      }
+    };
+  };
+  {
+    TModalAnswerer answers(press(Qt::Key_N));
+    form->PopupMenu1Popup();
+  }
+  EXPECT_EQ(terminate.count(), 0);
+  {
+    TModalAnswerer answers(press(Qt::Key_O));
+    form->PopupMenu1Popup();
+  }
+  EXPECT_EQ(terminate.count(), 1);
+}
+
 TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
   TQuickReportImage report;
   QuickReportImage = &report;
