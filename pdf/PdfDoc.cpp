@@ -307,10 +307,14 @@ TPdfFont& TPdfDoc::CreateFont(const std::string& name) {
   return *fonts_.back();
 }
 
-TPdfXObject& TPdfDoc::RegisterXObject(std::unique_ptr<TPdfXObject> obj, const std::string& name) {
-  if (!obj) throw EPdfInvalidValue("RegisterXObject --AObject is null");
+void TPdfDoc::CheckXObjectRequest(const TPdfXObject* obj) const {
+  if (obj == nullptr) throw EPdfInvalidValue("RegisterXObject --AObject is null");
   if (DictionaryTypeName(obj->Dictionary()) != "XObject") throw EPdfInvalidValue("RegisterXObject --not XObject");
   if (!hasDocument_) throw EPdfInvalidOperation("RegisterXObject --document is null.");
+}
+
+TPdfXObject& TPdfDoc::RegisterXObject(std::unique_ptr<TPdfXObject> obj, const std::string& name) {
+  CheckXObjectRequest(obj.get());
   CheckNameValue(name);
   TPdfXObject& registered = xref_->AddObject(std::move(obj));
   RegisterXObject(&registered, name);
@@ -318,9 +322,7 @@ TPdfXObject& TPdfDoc::RegisterXObject(std::unique_ptr<TPdfXObject> obj, const st
 }
 
 void TPdfDoc::RegisterXObject(TPdfXObject* obj, const std::string& name) {
-  if (obj == nullptr) throw EPdfInvalidValue("RegisterXObject --AObject is null");
-  if (DictionaryTypeName(obj->Dictionary()) != "XObject") throw EPdfInvalidValue("RegisterXObject --not XObject");
-  if (!hasDocument_) throw EPdfInvalidOperation("RegisterXObject --document is null.");
+  CheckXObjectRequest(obj);
   // A borrowed object can only be referenced, never owned, by the table.
   if (obj->ObjectKind() != okIndirect || xref_->ObjectByNumber(obj->ObjectNumber()) != obj)
     throw EPdfInvalidOperation("RegisterXObject --object not registered.");

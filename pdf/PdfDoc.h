@@ -257,6 +257,9 @@ class TPdfDoc {
   }
 
  private:
+  // The refusals both RegisterXObject forms share.
+  void CheckXObjectRequest(const TPdfXObject* obj) const;
+
   TPdfCatalog* root_ = nullptr;
   TPdfDictionary* currentPages_ = nullptr;
   std::unique_ptr<TPdfCanvas> canvas_;
