@@ -2,7 +2,6 @@
 
 #include "pdf/PdfJpegImage.h"
 
-#include <mutex>
 
 namespace kestravo::pdf {
 
@@ -97,35 +96,20 @@ std::unique_ptr<TPdfImage> CreatePdfImage(const toolkit::TGraphic& AImage, const
 
 namespace {
 
-struct TCreatorRegistry {
-  std::mutex Mutex;
-  int Users = 0;
-  std::unique_ptr<toolkit::TClassRegistration> Registration;
-};
-
-TCreatorRegistry& CreatorRegistry() {
-  static TCreatorRegistry registry;
+toolkit::TSharedClassRegistration& CreatorRegistry() {
+  static toolkit::TSharedClassRegistration registry([](toolkit::TClassRegistration& r) {
+    r.Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
+                            "TPdfBitmapImage", [] { return std::make_unique<TPdfBitmapImage>(); }));
+    r.Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
+                          "TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
+  });
   return registry;
 }
 
 }  // namespace
 
-TImageCreatorsRegistration::TImageCreatorsRegistration() {
-  TCreatorRegistry& r = CreatorRegistry();
-  std::lock_guard lock(r.Mutex);
-  if (r.Users++ > 0) return;
-  auto registration = std::make_unique<toolkit::TClassRegistration>();
-  registration->Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
-                                      "TPdfBitmapImage", [] { return std::make_unique<TPdfBitmapImage>(); }));
-  registration->Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
-                                    "TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
-  r.Registration = std::move(registration);
-}
+TImageCreatorsRegistration::TImageCreatorsRegistration() { CreatorRegistry().Acquire(); }
 
-TImageCreatorsRegistration::~TImageCreatorsRegistration() {
-  TCreatorRegistry& r = CreatorRegistry();
-  std::lock_guard lock(r.Mutex);
-  if (--r.Users == 0) r.Registration.reset();
-}
+TImageCreatorsRegistration::~TImageCreatorsRegistration() { CreatorRegistry().Release(); }
 
 }  // namespace kestravo::pdf
