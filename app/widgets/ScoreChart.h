@@ -6,6 +6,8 @@
 // but the size and the series) are a plain value, so copying a chart onto
 // another one is an assignment of settings plus a copy of each series.
 
+#include "toolkit/Painter.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -29,12 +31,11 @@ namespace kestravo::app {
 
 class TScoreChartModel;
 
-using TColor = std::int32_t;
-
 // Colour integers hold red in the lowest byte.
-inline constexpr TColor clBlack = 0;
-inline constexpr TColor clWhite = 16777215;
-inline constexpr TColor clNone = 0x1FFFFFFF;      // no colour: nothing drawn
+using toolkit::TColor;
+using toolkit::clBlack;
+using toolkit::clWhite;
+using toolkit::clNone;
 inline constexpr TColor clTeeColor = 0x20000000;  // a point without colour of its own
 inline constexpr TColor clChartOlive = 3755341;   // the main window's olive
 inline constexpr TColor clSeriesOrange = 33023;   // the series' own colour
