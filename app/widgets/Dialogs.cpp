@@ -112,8 +112,13 @@ void CentreOnMainWindow(QWidget& window) {
 }
 
 TModalResult CenteredMessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  return CenteredMessageDlg(Caption(type), text, type, buttons);
+}
+
+TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+                                TMsgDlgButtons buttons) {
   TCentredMessageBox box(MainWindow());
-  box.setWindowTitle(Caption(type));
+  box.setWindowTitle(caption);
   box.setIcon(Icon(type));
   box.setText(text);
   box.setTextFormat(Qt::PlainText);

@@ -41,6 +41,9 @@ QWidget* MainWindow();
 // otherwise than by a button gives mrCancel when there is a cancel button and
 // mrNo or mrNone otherwise.
 TModalResult CenteredMessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same dialog under a caption of the caller's (the error box's application title).
+TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+                                TMsgDlgButtons buttons);
 
 // Centres a window on the main window (or on the screen when there is none).
 void CentreOnMainWindow(QWidget& window);

@@ -1,44 +1,14 @@
 #include "app/widgets/ErrorDisplay.h"
 
+#include "app/widgets/AnsiText.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Dialogs.h"
-#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
-
-#include <QMessageBox>
-#include <QShowEvent>
 
 namespace kestravo::app {
 
-namespace {
-
-class TErrorBox : public QMessageBox {
- public:
-  using QMessageBox::QMessageBox;
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    CentreOnMainWindow(*this);
-  }
-};
-
-QString FromAnsi(const std::string& ansi) {
-  const std::u16string text = toolkit::AnsiToUtf16(ansi);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 void ShowErrorMessage(const QString& message) {
-  TErrorBox box(MainWindow());
-  box.setWindowTitle(QString::fromUtf8(kApplicationTitle));
-  box.setIcon(QMessageBox::Critical);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(message);
-  box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-  NotifyModalShownForTesting(box);
-  box.exec();
+  CenteredMessageDlg(QString::fromUtf8(kApplicationTitle), message, mtError, {mbOK});
 }
 
 void HandleCurrentException() {
