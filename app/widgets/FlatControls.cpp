@@ -288,9 +288,11 @@ void TFlatMaskEdit::RefreshSeparators() {
 
 void TFlatMaskEdit::focusInEvent(QFocusEvent* event) {
   RefreshSeparators();
-  // An edit under way keeps the text it started from, whatever comes and goes
-  // (the refusal's message box, another window).
-  if (!isModified()) oldText_ = Positional();
+  // Escape goes back to the text of the last entry into the field: coming back
+  // from the refusal's message box or from another window is no new entry.
+  const Qt::FocusReason reason = event->reason();
+  if (!refusing_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+    oldText_ = Positional();
   TFlatEdit::focusInEvent(event);
 }
 

@@ -155,6 +155,26 @@ TEST_F(MaskEdit, CompletedYearMayBeLeftAfterARefusal) {
   EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
+TEST_F(MaskEdit, EscapeRestoresTheTextTheFieldWasEnteredWith) {
+  date->SetText(QStringLiteral("18/05/1965"));
+  Type(QStringLiteral("01021930"));
+  other->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), other);
+  // The next edit starts from the completed date, not from the first one.
+  date->setFocus();
+  QTest::keyClick(date, Qt::Key_End);
+  QTest::keyClick(date, Qt::Key_Backspace);
+  {
+    TModalAnswerer answers(Answer(QStringLiteral("OK")));
+    QTest::keyClick(date, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Seen.size() == 1u; }, 3000));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 3000));
+  QTest::keyClick(date, Qt::Key_Escape);
+  EXPECT_EQ(date->Text(), QStringLiteral("01/02/1930"));
+}
+
 // ---------------------------------------------------------------- error display
 
 TEST(ErrorDisplay, ExceptionIsShownUnderTheApplicationTitleAndTheProgramGoesOn) {
