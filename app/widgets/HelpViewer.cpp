@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,7 +23,7 @@ THelpWindow::THelpWindow(const QString& fileName)
   resize(760, 620);
 }
 
-void THelpWindow::ShowTopic(const QString& anchor) {
+void THelpWindow::ShowContents() {
   const QFileInfo info(fileName_);
   found_ = info.isFile() && info.isReadable();
   if (!found_) {
@@ -32,10 +33,9 @@ void THelpWindow::ShowTopic(const QString& anchor) {
             .arg(fileName_.toHtmlEscaped()));
     return;
   }
-  QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-  if (!anchor.isEmpty()) url.setFragment(anchor);
-  browser_->setSource(url);
-  if (anchor.isEmpty()) browser_->scrollToAnchor(QString());
+  browser_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  // A window shown again starts at the top, wherever the reader had got to.
+  browser_->verticalScrollBar()->setValue(0);
 }
 
 THelpViewer::THelpViewer(QString fileName) : fileName_(std::move(fileName)) {}
@@ -48,10 +48,9 @@ QString THelpViewer::DefaultHelpFile() {
 
 void THelpViewer::ShowContents() { ShowContext(0); }
 
-void THelpViewer::ShowContext(int context) {
+void THelpViewer::ShowContext(int) {
   if (!window_) window_ = std::make_unique<THelpWindow>(fileName_);
-  // No control has a context of its own: every context opens the contents.
-  window_->ShowTopic(context == 0 ? QStringLiteral("sommaire") : QString());
+  window_->ShowContents();
   window_->show();
   window_->raise();
   window_->activateWindow();

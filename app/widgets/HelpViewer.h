@@ -17,9 +17,9 @@ class THelpWindow : public QWidget {
   Q_OBJECT
  public:
   explicit THelpWindow(const QString& fileName);
-  // Shows the file at the given anchor ("" for the top); a missing file is
-  // reported in the window itself.
-  void ShowTopic(const QString& anchor);
+  // Shows the file from its top, where its table of contents is; a missing
+  // file is reported in the window itself.
+  void ShowContents();
   QTextBrowser& Browser() const { return *browser_; }
   bool FileFound() const { return found_; }
 
@@ -42,7 +42,7 @@ class THelpViewer {
 
   // The table of contents.
   void ShowContents();
-  // The topic of a help context; 0 is the table of contents.
+  // The topic of a help context: the table of contents, as no control has a topic of its own.
   void ShowContext(int context);
   // Closes every help window opened through this viewer.
   void CloseAll();

@@ -450,13 +450,22 @@ TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
 }
 
 TEST_F(MainWindow, HelpByF1AndAide) {
-  const QString missing = form->HelpViewer().FileName();
+  struct TF1Counter : QObject {
+    int Presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) ++Presses;
+      return false;
+    }
+  } focused;
   for (int way = 0; way < 2; ++way) {
     form->HelpViewer().CloseAll();
     if (way == 0) {
       form->EditPRENOM->setFocus();
+      form->EditPRENOM->installEventFilter(&focused);
       QTest::keyClick(form->EditPRENOM, Qt::Key_F1);
-      EXPECT_EQ(form->EditPRENOM->text(), QStringLiteral("Guillaume"));
+      form->EditPRENOM->removeEventFilter(&focused);
+      // The window takes the key before the focused control.
+      EXPECT_EQ(focused.Presses, 0);
     } else {
       QTest::mouseClick(form->Image8, Qt::LeftButton);
     }
@@ -464,9 +473,10 @@ TEST_F(MainWindow, HelpByF1AndAide) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
   }
-  // The test program's folder has no help file: the window says so.
-  if (!form->HelpViewer().Window()->FileFound())
-    EXPECT_TRUE(form->HelpViewer().Window()->Browser().toPlainText().contains(QStringLiteral("introuvable")));
+  // Beside the test program there may be no help file: the window then says so.
+  const THelpWindow& shown = *form->HelpViewer().Window();
+  EXPECT_TRUE(shown.Browser().toPlainText().contains(
+      shown.FileFound() ? QStringLiteral("Sommaire") : QStringLiteral("introuvable")));
   QPointer<THelpWindow> window = form->HelpViewer().Window();
   form.reset();
   EXPECT_TRUE(window.isNull());

@@ -13,6 +13,7 @@
 #include "sheets/Impression.h"
 #include "toolkit/Exception.h"
 
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include <cstdlib>
@@ -258,6 +259,17 @@ TEST(Help, ContentsOfTheHelpFile) {
   EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
   viewer.CloseAll();
   EXPECT_TRUE(window.isNull());
+}
+
+TEST(Help, OpensAtTheContentsAgainAfterReading) {
+  THelpViewer viewer(SourceHelpFile());
+  viewer.ShowContents();
+  QScrollBar* bar = viewer.Window()->Browser().verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  viewer.Window()->Browser().scrollToAnchor(QStringLiteral("clavier"));
+  ASSERT_GT(bar->value(), 0);
+  viewer.ShowContext(0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(Help, MissingFileIsReportedInTheWindow) {
