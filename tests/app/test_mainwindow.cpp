@@ -209,7 +209,9 @@ TEST_F(MainWindow, RightClickOnLabelsPicturesAndAnswersAsksToo) {
   RightClick(*form, QPoint(30, 30));     // the label "Nom"
   RightClick(*form, QPoint(300, 460));   // the footer band
   RightClick(*form, QPoint(420, 390));   // the "Nouveau" picture
-  EXPECT_EQ(answers.Seen.size(), 3u);
+  RightClick(*form, QPoint(300, 156));   // the "oui" of the first answer pair
+  EXPECT_EQ(answers.Seen.size(), 4u);
+  EXPECT_TRUE(form->FlatRadioButton8->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, Quit,
@@ -529,6 +531,108 @@ TEST_F(MainWindow, LayoutPositionsAndSettings) {
   EXPECT_EQ(arial.pixelSize(), 11);
   EXPECT_EQ(form->EditEXAMEN->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(form->Image5->cursor().shape(), Qt::PointingHandCursor);
+}
+
+struct TLabelCase {
+  const char* Caption;
+  QRect Bounds;
+  QColor Color;
+  bool Bold;
+};
+
+TEST_F(MainWindow, LabelsCaptionsPlacesAndColours) {
+  const QColor white = Qt::white;
+  const QColor gold(255, 209, 87);
+  const TLabelCase labels[] = {
+      {"Nom", {26, 19, 55, 20}, white, false},
+      {"Prénom", {26, 43, 55, 20}, white, false},
+      {"Date de naissance", {26, 67, 111, 20}, white, false},
+      {"Date de l' examen", {26, 91, 103, 20}, white, false},
+      {"Facteurs de risque majeurs", {26, 123, 175, 20}, gold, true},
+      {"Insuffisance cardiaque congestive", {26, 147, 175, 20}, white, false},
+      {"Hypertension artérielle", {26, 171, 119, 20}, white, false},
+      {"Age supérieur à 75 ans", {26, 195, 199, 20}, white, false},
+      {"Diabète sucré", {26, 219, 119, 20}, white, false},
+      {"Accident vasculaire cérébral  embolique", {26, 243, 215, 20}, white, false},
+      {"Facteurs de risque mineurs", {26, 271, 175, 20}, gold, true},
+      {"Présence d' une pathologie vasculaire", {26, 295, 239, 20}, white, false},
+      {"Age entre 65 et 75 ans ", {26, 319, 119, 20}, white, false},
+      {"Sexe féminin", {26, 343, 87, 20}, white, false},
+      {"Score CHADS2 VASc", {26, 383, 239, 20}, gold, true},
+      {"Risque annuel d' évènements emboliques", {26, 407, 239, 20}, gold, true},
+      {"%", {266, 407, 23, 20}, gold, true},
+      {"Nouveau", {412, 427, 48, 18}, white, false},
+      {"Imprimer", {466, 427, 48, 18}, white, false},
+      {"Exporter", {520, 427, 48, 18}, white, false},
+      {"Résultats", {574, 427, 48, 18}, white, false},
+      {"A propos", {628, 427, 48, 18}, white, false},
+      {"Aide", {682, 427, 48, 18}, white, false},
+      {"Quitter", {736, 427, 48, 18}, white, false},
+  };
+  const QList<TLabel*> shown = form->findChildren<TLabel*>();
+  for (const TLabelCase& expected : labels) {
+    const QString caption = QString::fromUtf8(expected.Caption);
+    const auto found = std::find_if(shown.begin(), shown.end(), [&](TLabel* l) { return l->text() == caption; });
+    ASSERT_NE(found, shown.end()) << expected.Caption;
+    const TLabel& label = **found;
+    EXPECT_EQ(label.geometry(), expected.Bounds) << expected.Caption;
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), expected.Color) << expected.Caption;
+    EXPECT_EQ(label.font().bold(), expected.Bold) << expected.Caption;
+    EXPECT_EQ(label.font().pixelSize(), 11) << expected.Caption;
+    EXPECT_EQ(label.font().family(), QStringLiteral("Arial")) << expected.Caption;
+    EXPECT_TRUE(label.alignment() & Qt::AlignVCenter) << expected.Caption;
+  }
+  const auto* credit = form->findChild<TLabel*>(QStringLiteral("LabelCredit"));
+  ASSERT_NE(credit, nullptr);
+  EXPECT_EQ(credit->geometry(), QRect(145, 538, 513, 25));
+  EXPECT_EQ(credit->palette().color(QPalette::WindowText), QColor(255, 255, 232));
+  EXPECT_EQ(credit->font().pixelSize(), 19);
+  EXPECT_EQ(credit->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+  EXPECT_EQ(form->EmailLink->geometry(), QRect(288, 560, 227, 22));
+  // Away from the pointer, wherever an earlier test left it.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->EmailLink, &leave);
+  EXPECT_EQ(form->EmailLink->palette().color(QPalette::WindowText), QColor(255, 255, 232));
+  EXPECT_FALSE(form->EmailLink->font().underline());
+}
+
+TEST_F(MainWindow, FieldsAndAnswerPairsSettings) {
+  EXPECT_TRUE(form->EditNOM->UpperCase());
+  for (TFlatMaskEdit* date : {form->EditNAISSANCE, form->EditEXAMEN}) {
+    EXPECT_EQ(date->EditMask(), QStringLiteral("!99/99/0000;1;_"));
+    EXPECT_EQ(date->maxLength(), 10);
+  }
+  EXPECT_FALSE(form->EditNAISSANCE->isReadOnly());
+  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+    EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
+    EXPECT_TRUE(field->DragOnPress()) << field->objectName().toStdString();
+  }
+  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditNOM, form->EditPRENOM, form->EditNAISSANCE,
+                                                  form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+    EXPECT_EQ(field->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(field->font().pixelSize(), 11);
+  }
+  const std::vector<std::pair<TFlatGroupBox*, int>> boxes = {
+      {form->FlatGroupBox4, 147}, {form->FlatGroupBox3, 171}, {form->FlatGroupBox2, 195},
+      {form->FlatGroupBox1, 219}, {form->FlatGroupBox5, 243}, {form->FlatGroupBox8, 295},
+      {form->FlatGroupBox6, 319}, {form->FlatGroupBox7, 343}};
+  for (const auto& [box, top] : boxes) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->geometry(), QRect(288, top, 105, 19)) << box->objectName().toStdString();
+    const QList<TFlatRadioButton*> pair = box->findChildren<TFlatRadioButton*>();
+    ASSERT_EQ(pair.size(), 2) << box->objectName().toStdString();
+    for (TFlatRadioButton* button : pair) {
+      const bool yes = button->text() == QStringLiteral("oui");
+      EXPECT_TRUE(yes || button->text() == QStringLiteral("non"));
+      EXPECT_EQ(button->geometry(), QRect(yes ? 8 : 56, 1, 41, 17)) << button->objectName().toStdString();
+      EXPECT_EQ(button->palette().color(QPalette::WindowText), QColor(Qt::white));
+      EXPECT_EQ(button->palette().color(QPalette::Window), QColor(255, 209, 87));
+    }
+  }
+  EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ImageECG"))->geometry(), QRect(24, 32, 377, 393));
+  EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ImageBanner"))->geometry(), QRect(152, 7, 465, 59));
+  EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ImageTradeMark"))->geometry(), QRect(552, 8, 107, 37));
+  EXPECT_EQ(form->Chart2->pos(), QPoint(1015, 32));
 }
 
 }  // namespace
