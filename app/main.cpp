@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   windows.Main().show();
-  const int result = application.exec();
-  (void)result;
+  // The program ends with 0 however its loop ended.
+  application.exec();
   return 0;
 }

@@ -106,7 +106,8 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   FormCreate();
 }
 
-Tprogramform::~Tprogramform() { help_.CloseAll(); }
+// The help viewer closes every help window as it is destroyed.
+Tprogramform::~Tprogramform() = default;
 
 void Tprogramform::BuildLabels() {
   const QFont normal = ControlFont(kArial, 11);

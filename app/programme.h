@@ -15,7 +15,6 @@
 #include <memory>
 
 class QContextMenuEvent;
-class QShortcut;
 
 namespace kestravo::app {
 

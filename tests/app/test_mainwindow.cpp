@@ -35,9 +35,12 @@ TEST_F(MainWindow, FirstDisplayShowsThePresetAnswers) {
 }
 
 TEST_F(MainWindow, DotSeparatorOfTheUserReadsOnePointThree) {
+  programform = nullptr;
   form.reset();
   ApplyUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   form = std::make_unique<Tprogramform>();
+  programform = form.get();
+  SetMainWindow(form.get());
   form->show();
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1.3"));
 }
