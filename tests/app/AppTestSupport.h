@@ -64,16 +64,18 @@ class TModalAnswerer {
   std::function<void(QWidget&)> answer_;
 };
 
-// Clicks the message box's button with this text ("&Oui", "&Non", "OK").
+// Clicks the message box's button with this text ("&Oui", "&Non", "OK"). A
+// window without that button fails the test and is hidden, so that its modal
+// loop ends instead of waiting for ever.
 inline void ClickButton(QWidget& modal, const QString& text) {
-  auto* box = qobject_cast<QMessageBox*>(&modal);
-  ASSERT_NE(box, nullptr);
-  for (QAbstractButton* b : box->buttons())
-    if (b->text() == text) {
-      QTest::mouseClick(b, Qt::LeftButton);
-      return;
-    }
-  FAIL() << "no button " << text.toStdString();
+  if (auto* box = qobject_cast<QMessageBox*>(&modal))
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == text) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+  ADD_FAILURE() << "no button " << text.toStdString() << " in " << modal.metaObject()->className();
+  modal.hide();
 }
 
 inline std::function<void(QWidget&)> Answer(const QString& text) {
