@@ -78,7 +78,7 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   for (TWinControl* p = parent; p != nullptr; p = p->Parent()) {
-    if (p == this) throw EInvalidOperation("Un contrôle ne peut pas être son propre parent");
+    if (p == this) throw EInvalidOperation("Un contr\xF4le ne peut pas \xEAtre son propre parent");
   }
   if (parent_ != nullptr) parent_->RemoveControl(*this);
   if (parent != nullptr) parent->InsertControl(*this);

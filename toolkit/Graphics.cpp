@@ -185,7 +185,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
     file = std::make_unique<TFileStream>(temp, TFileMode::fmCreate);
   } catch (const EFCreateError&) {
     // The user knows the file by its own name, not by the temporary one.
-    throw EFCreateError("Impossible de créer le fichier " + fileName);
+    throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
   }
   try {
     file->WriteBuffer(bytes.Memory().data(), bytes.Size());
@@ -198,7 +198,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
   }
   if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
     std::remove(temp.c_str());
-    throw EFCreateError("Impossible de créer le fichier " + fileName);
+    throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
   }
 }
 
@@ -425,8 +425,8 @@ void TBitmap::LoadFromStream(TStream& stream) {
   const uint32_t headerSize = Le32(&file[14]);
   const bool core = headerSize == 12;
   if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
-    BadBmp("en-tête de " + std::to_string(headerSize) + " octets non pris en charge");
-  if (size < 14 + size_t{headerSize}) BadBmp("en-tête tronqué");
+    BadBmp("en-t\xEAte de " + std::to_string(headerSize) + " octets non pris en charge");
+  if (size < 14 + size_t{headerSize}) BadBmp("en-t\xEAte tronqu\xE9");
   const uint8_t* h = &file[14];
 
   int64_t width = 0;
@@ -460,12 +460,12 @@ void TBitmap::LoadFromStream(TStream& stream) {
   const bool rle = compression == kBiRle8 || compression == kBiRle4;
   if (compression == kBiRle8 && bitCount != 8) BadBmp("compression RLE8 avec " + std::to_string(bitCount) + " bits par pixel");
   if (compression == kBiRle4 && bitCount != 4) BadBmp("compression RLE4 avec " + std::to_string(bitCount) + " bits par pixel");
-  if (rle && topDown) BadBmp("compression RLE avec une hauteur négative");
+  if (rle && topDown) BadBmp("compression RLE avec une hauteur n\xE9gative");
   if (!rle && compression != kBiRgb && compression != kBiBitfields)
     BadBmp("compression " + std::to_string(compression) + " non prise en charge");
   if (compression == kBiBitfields && bitCount != 16 && bitCount != 32)
     BadBmp("champs de bits avec " + std::to_string(bitCount) + " bits par pixel");
-  if (topDown && core) BadBmp("hauteur négative");
+  if (topDown && core) BadBmp("hauteur n\xE9gative");
 
   TPixelFormat format;
   switch (bitCount) {
@@ -481,7 +481,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (compression == kBiBitfields) {
     // Masks follow a plain info header; longer headers hold them at the same place.
     if (headerSize == 40) {
-      if (size < afterHeader + 12) BadBmp("masques de couleurs tronqués");
+      if (size < afterHeader + 12) BadBmp("masques de couleurs tronqu\xE9s");
       afterHeader += 12;
     }
     const uint32_t red = Le32(&file[14 + 40]);
@@ -510,7 +510,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     paletteCount = colorsUsed;
   }
   const size_t paletteEnd = afterHeader + paletteCount * entrySize;
-  if (paletteEnd > size) BadBmp("palette tronquée");
+  if (paletteEnd > size) BadBmp("palette tronqu\xE9" "e");
   if (IsIndexed(format)) {
     palette.reserve(paletteCount);
     for (size_t i = 0; i < paletteCount; ++i) {
@@ -519,14 +519,14 @@ void TBitmap::LoadFromStream(TStream& stream) {
     }
   }
 
-  if (dataOffset < paletteEnd) BadBmp("les pixels commencent dans l'en-tête (décalage " + std::to_string(dataOffset) + ")");
+  if (dataOffset < paletteEnd) BadBmp("les pixels commencent dans l'en-t\xEAte (d\xE9" "calage " + std::to_string(dataOffset) + ")");
   const int64_t rowSize = RowSizeFor(static_cast<int32_t>(width), format);
   const int64_t dataSize = rle ? int64_t{imageSize} : rowSize * height;
-  if (rle && imageSize == 0) BadBmp("taille des données RLE absente");
+  if (rle && imageSize == 0) BadBmp("taille des donn\xE9" "es RLE absente");
   if (rowSize * height > kMaxBytes) BadBmp("image trop grande");
   if (int64_t{dataOffset} + dataSize > static_cast<int64_t>(size))
-    BadBmp("données tronquées : " + std::to_string(dataSize) + " octets annoncés, " +
-           std::to_string(static_cast<int64_t>(size) - std::min<int64_t>(dataOffset, size)) + " présents");
+    BadBmp("donn\xE9" "es tronqu\xE9" "es : " + std::to_string(dataSize) + " octets annonc\xE9s, " +
+           std::to_string(static_cast<int64_t>(size) - std::min<int64_t>(dataOffset, size)) + " pr\xE9sents");
 
   TBitmap result(static_cast<int32_t>(width), static_cast<int32_t>(height), format);
   result.palette_ = std::move(palette);
@@ -552,7 +552,7 @@ void TBitmap::DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool 
   // padded row length, and what lies beyond the width is dropped.
   const int64_t paddedWidth = int64_t{bitmap.RowSize()} * 8 / bits;
   const auto put = [&](uint8_t index) {
-    if (x >= paddedWidth || y >= bitmap.height_) BadBmp("données RLE hors de l'image");
+    if (x >= paddedWidth || y >= bitmap.height_) BadBmp("donn\xE9" "es RLE hors de l'image");
     if (x < bitmap.width_)
       WriteIndex(bitmap.ScanLine(static_cast<int32_t>(bitmap.height_ - 1 - y)), static_cast<int32_t>(x), bits, index);
     ++x;
@@ -570,14 +570,14 @@ void TBitmap::DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool 
     } else if (code == 1) {
       return;
     } else if (code == 2) {
-      if (p + 2 > size) BadBmp("données RLE tronquées");
+      if (p + 2 > size) BadBmp("donn\xE9" "es RLE tronqu\xE9" "es");
       x += data[p];
       y += data[p + 1];
       p += 2;
-      if (x > bitmap.width_ || y > bitmap.height_) BadBmp("données RLE hors de l'image");
+      if (x > bitmap.width_ || y > bitmap.height_) BadBmp("donn\xE9" "es RLE hors de l'image");
     } else {
       const size_t bytes = rle8 ? code : (code + 1u) / 2;
-      if (p + bytes > size) BadBmp("données RLE tronquées");
+      if (p + bytes > size) BadBmp("donn\xE9" "es RLE tronqu\xE9" "es");
       for (int i = 0; i < code; ++i)
         put(rle8 ? data[p + i] : static_cast<uint8_t>((i & 1) ? data[p + i / 2] & 15 : data[p + i / 2] >> 4));
       p += (bytes + 1) & ~size_t{1};
@@ -662,7 +662,7 @@ void TPicture::LoadFromStream(TStream& stream) {
 }
 
 void TPicture::SaveToFile(const std::string& fileName) const {
-  if (!graphic_) throw EInvalidGraphicOperation("Aucune image à enregistrer");
+  if (!graphic_) throw EInvalidGraphicOperation("Aucune image \xE0 enregistrer");
   graphic_->SaveToFile(fileName);
 }
 

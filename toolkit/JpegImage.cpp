@@ -181,8 +181,8 @@ bool RunDecode(TDecodeJob* job) {
 // Reads the header, then (unless headerOnly) decodes the whole picture into
 // pixels (or drops the rows when pixels is null). Raises EInvalidGraphic.
 void Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, TDecodeJob& job) {
-  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) BadJpeg("le marqueur de début d'image (FF D8) est absent");
-  if (size < 4) BadJpeg("fichier tronqué (" + std::to_string(size) + " octets)");
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) BadJpeg("le marqueur de d\xE9" "but d'image (FF D8) est absent");
+  if (size < 4) BadJpeg("fichier tronqu\xE9 (" + std::to_string(size) + " octets)");
   std::memset(static_cast<void*>(&job), 0, sizeof job);
   job.data = data;
   job.size = size;
@@ -204,7 +204,7 @@ void Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, TDec
   job.pixelsSize = pixels != nullptr ? pixels->size() : 0;
   job.row = scratch.data();
   if (!RunDecode(&job)) BadJpeg(job.err.message);
-  if (job.width != width || job.height != height) BadJpeg("en-tête incohérent");
+  if (job.width != width || job.height != height) BadJpeg("en-t\xEAte incoh\xE9rent");
   if (job.err.warnings > 0) BadJpeg(job.err.firstWarning);
 }
 
@@ -220,7 +220,7 @@ bool EndsWithEoi(const uint8_t* data, size_t size) {
 
 void TJpegImage::SetCompressionQuality(int quality) {
   if (quality < 1 || quality > 100)
-    throw EInvalidGraphicOperation("Qualité JPEG hors limites (1 à 100) : " + std::to_string(quality));
+    throw EInvalidGraphicOperation("Qualit\xE9 JPEG hors limites (1 \xE0 100) : " + std::to_string(quality));
   if (quality == quality_) return;
   quality_ = quality;
   if (source_) data_.clear();
@@ -271,7 +271,7 @@ void TJpegImage::Compress() const {
   std::vector<uint8_t> bytes;
   if (ok && job->buffer != nullptr) bytes.assign(job->buffer, job->buffer + job->size);
   std::free(job->buffer);
-  if (!ok) throw EInvalidGraphic(std::string("Échec de la compression JPEG : ") + job->err.message);
+  if (!ok) throw EInvalidGraphic(std::string("\xC9" "chec de la compression JPEG : ") + job->err.message);
   data_ = std::move(bytes);
   components_ = grayscale_ ? 1 : 3;
 }
@@ -307,7 +307,7 @@ std::unique_ptr<TBitmap> TJpegImage::ToBitmap() const {
 }
 
 void TJpegImage::LoadFromBytes(const uint8_t* data, size_t size) {
-  if (size == 0 || data == nullptr) BadJpeg("aucune donnée");
+  if (size == 0 || data == nullptr) BadJpeg("aucune donn\xE9" "e");
   auto job = std::make_unique<TDecodeJob>();
   Decode(data, size, nullptr, *job);
   if (!EndsWithEoi(data, size)) BadJpeg("le marqueur de fin d'image (FF D9) est absent");

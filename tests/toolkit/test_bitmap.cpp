@@ -326,25 +326,25 @@ TEST(Bitmap, RejectsBmpFilesThatLie) {
   const Case cases[] = {
       {"empty", {}, [](auto& v) { v.clear(); }, "fichier trop court"},
       {"not a bmp", good24, [](auto& v) { v[0] = 'P'; }, "signature"},
-      {"truncated pixels", good24, [](auto& v) { v.resize(v.size() - 1); }, "données tronquées"},
-      {"height larger than the data", good24, [](auto& v) { Put32(v, 22, 3); }, "données tronquées"},
+      {"truncated pixels", good24, [](auto& v) { v.resize(v.size() - 1); }, "donn\xE9" "es tronqu\xE9" "es"},
+      {"height larger than the data", good24, [](auto& v) { Put32(v, 22, 3); }, "donn\xE9" "es tronqu\xE9" "es"},
       {"huge width", good24, [](auto& v) { Put32(v, 18, 0x7FFFFFFF); }, "dimensions"},
       {"zero width", good24, [](auto& v) { Put32(v, 18, 0); }, "dimensions"},
       {"zero height", good24, [](auto& v) { Put32(v, 22, 0); }, "dimensions"},
       {"two planes", good24, [](auto& v) { Put16(v, 26, 2); }, "plans"},
       {"7 bits per pixel", good24, [](auto& v) { Put16(v, 28, 7); }, "bits par pixel"},
       {"rle8 on 24 bits", good24, [](auto& v) { Put32(v, 30, 1); }, "RLE8 avec 24 bits"},
-      {"rle without its size", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 0); }, "taille des données RLE"},
-      {"rle size beyond the file", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 9); }, "données tronquées"},
-      {"rle top-down", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 22, static_cast<uint32_t>(-2)); }, "hauteur négative"},
+      {"rle without its size", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 0); }, "taille des donn\xE9" "es RLE"},
+      {"rle size beyond the file", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 9); }, "donn\xE9" "es tronqu\xE9" "es"},
+      {"rle top-down", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 22, static_cast<uint32_t>(-2)); }, "hauteur n\xE9gative"},
       {"unknown compression", good24, [](auto& v) { Put32(v, 30, 4); }, "compression 4"},
       {"bit fields on 24 bits", good24, [](auto& v) { Put32(v, 30, 3); }, "champs de bits"},
-      {"unknown header size", good24, [](auto& v) { Put32(v, 14, 64); }, "en-tête"},
-      {"header cut", good24, [](auto& v) { v.resize(30); }, "en-tête tronqué"},
+      {"unknown header size", good24, [](auto& v) { Put32(v, 14, 64); }, "en-t\xEAte"},
+      {"header cut", good24, [](auto& v) { v.resize(30); }, "en-t\xEAte tronqu\xE9"},
       {"palette larger than the depth", good8, [](auto& v) { Put32(v, 46, 257); }, "palette de 257"},
-      {"palette beyond the file", good8, [](auto& v) { v.resize(54 + 100); }, "palette tronquée"},
-      {"pixels inside the header", good8, [](auto& v) { Put32(v, 10, 60); }, "commencent dans l'en-tête"},
-      {"offset beyond the file", good24, [](auto& v) { Put32(v, 10, 0xFFFFFFF0u); }, "données tronquées"},
+      {"palette beyond the file", good8, [](auto& v) { v.resize(54 + 100); }, "palette tronqu\xE9" "e"},
+      {"pixels inside the header", good8, [](auto& v) { Put32(v, 10, 60); }, "commencent dans l'en-t\xEAte"},
+      {"offset beyond the file", good24, [](auto& v) { Put32(v, 10, 0xFFFFFFF0u); }, "donn\xE9" "es tronqu\xE9" "es"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -407,8 +407,8 @@ TEST(Bitmap, LoadsRunLengthCodedFiles) {
       {"run past the padded row end", {4, 1, 1, 1}, "hors de l'image"},
       {"rows beyond the top", {0, 0, 0, 0, 0, 0, 1, 1}, "hors de l'image"},
       {"move beyond the picture", {0, 2, 9, 0}, "hors de l'image"},
-      {"absolute run cut", {0, 4, 1, 2}, "RLE tronquées"},
-      {"move cut", {0, 2, 1}, "RLE tronquées"},
+      {"absolute run cut", {0, 4, 1, 2}, "RLE tronqu\xE9" "es"},
+      {"move cut", {0, 2, 1}, "RLE tronqu\xE9" "es"},
   };
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.Name);
@@ -437,7 +437,7 @@ TEST(Bitmap, SavingIntoAMissingFolderNamesTheFile) {
     TBitmap(2, 2).SaveToFile(path);
     FAIL() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + path);
+    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
   }
   // Saving over an existing file replaces it whole and leaves nothing beside it.
   ts::WriteFileBytes(dir + "/b.bmp", "old");

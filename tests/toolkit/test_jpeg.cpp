@@ -168,9 +168,9 @@ TEST(Jpeg, BadInputRaisesAClearError) {
     const char* Reason;  // part of the message
   };
   const Case cases[] = {
-      {"no bytes", {}, "aucune donnée"},
+      {"no bytes", {}, "aucune donn\xE9" "e"},
       {"a BMP file", {'B', 'M', 0, 0, 0, 0}, "(FF D8) est absent"},
-      {"start marker only", {0xFF, 0xD8}, "tronqué"},
+      {"start marker only", {0xFF, 0xD8}, "tronqu\xE9"},
       {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), "no image"},
       {"half of the scan", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), ""},
       {"end marker missing", std::vector<uint8_t>(good.begin(), good.end() - 2), "Premature end"},
