@@ -493,9 +493,7 @@ void TAsUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
-  if (!click) return;
-  QDesktopServices::openUrl(url_);
-  emit Opened(url_);
+  if (click) QDesktopServices::openUrl(url_);
 }
 
 // ---------------------------------------------------------------- TImage
@@ -504,11 +502,6 @@ TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds)
     : QWidget(parent), picture_(picture) {
   setGeometry(bounds);
   setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void TImage::SetPicture(const QImage& picture) {
-  picture_ = picture;
-  update();
 }
 
 void TImage::SetButton(bool button) {

@@ -191,9 +191,6 @@ class TAsUrlLabel : public QLabel {
   const QUrl& Url() const { return url_; }
   bool Highlighted() const { return highlighted_; }
 
- signals:
-  void Opened(const QUrl& url);
-
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -216,7 +213,6 @@ class TImage : public QWidget {
   Q_OBJECT
  public:
   TImage(QWidget* parent, const QImage& picture, const QRect& bounds);
-  void SetPicture(const QImage& picture);
   const QImage& Picture() const { return picture_; }
   void SetButton(bool button);
 

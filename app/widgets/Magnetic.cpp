@@ -71,7 +71,7 @@ TScreenArea TMagnetic::CurrentScreenArea(const QWidget& window) {
   return {screen->geometry(), screen->availableGeometry()};
 }
 
-bool TMagnetic::eventFilter(QObject* watched, QEvent* event) {
+bool TMagnetic::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -114,7 +114,6 @@ bool TMagnetic::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  (void)watched;
   return false;
 }
 

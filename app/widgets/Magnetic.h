@@ -40,9 +40,6 @@ class TMagnetic : public QObject {
   // The widget (the window itself, a label, a picture) moves the window.
   void Watch(QWidget& widget);
 
-  // True between a press on a watched widget and its release, once the window moved.
-  bool Moved() const { return moved_; }
-
   // Tests replace the screen; an empty function restores the real one.
   static void SetScreenAreaForTesting(std::function<TScreenArea()> area);
   static TScreenArea CurrentScreenArea(const QWidget& window);
