@@ -29,24 +29,16 @@ TRect TPRJpegImage::FitRect(int32_t width, int32_t height, int32_t pictureWidth,
 void TPRJpegImage::PrintTo(TPRCanvas& ACanvas, const TRect& ARect) {
   const toolkit::TJpegImage* jpeg = Picture().Jpeg();
   if (jpeg == nullptr || jpeg->Empty()) return;
-  if (ACanvas.PdfCanvas() == nullptr) throw toolkit::EInvalidOperation("PrintTo --canvas is null.");
-  pdf::TPdfCanvas& canvas = *ACanvas.PdfCanvas();
-  const std::string name = PrepareImage(canvas.GetDoc(), *jpeg, "Pdf-Jpeg", true);
-  const TPRPage* page = FindPage();
-  const int32_t pageHeight = page != nullptr ? page->Height() : canvas.GetPageHeight();
-  if (Stretch()) {
-    const TRect fit = FitRect(Width(), Height(), jpeg->Width(), jpeg->Height());
-    const int32_t x = ARect.Left + fit.Left;
-    const int32_t y = ARect.Top + fit.Top;
-    canvas.DrawXObject(static_cast<float>(x), static_cast<float>(pageHeight - y - fit.Height()),
-                       static_cast<float>(fit.Width()), static_cast<float>(fit.Height()), name);
-  } else {
-    const auto left = static_cast<float>(ARect.Left);
-    canvas.DrawXObjectEx(left, static_cast<float>(pageHeight - ARect.Top - jpeg->Height()),
-                         static_cast<float>(jpeg->Width()), static_cast<float>(jpeg->Height()), left,
-                         static_cast<float>(pageHeight - ARect.Top - Height()), static_cast<float>(Width()),
-                         static_cast<float>(Height()), name);
-  }
+  PrintGraphic(ACanvas, ARect, *jpeg, "Pdf-Jpeg", true);
+}
+
+void TPRJpegImage::DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight,
+                                 const toolkit::TGraphic& graphic, const std::string& name) {
+  const TRect fit = FitRect(Width(), Height(), graphic.Width(), graphic.Height());
+  const int32_t x = ARect.Left + fit.Left;
+  const int32_t y = ARect.Top + fit.Top;
+  canvas.DrawXObject(static_cast<float>(x), static_cast<float>(pageHeight - y - fit.Height()),
+                     static_cast<float>(fit.Width()), static_cast<float>(fit.Height()), name);
 }
 
 void TPRJpegImage::Paint(toolkit::TPainter& painter) {

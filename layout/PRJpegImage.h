@@ -17,6 +17,11 @@ class TPRJpegImage : public TPRImage {
   // The picture's rectangle inside a box of width x height when stretched:
   // shrunk to fit with its proportions kept, never enlarged, centred.
   static TRect FitRect(int32_t width, int32_t height, int32_t pictureWidth, int32_t pictureHeight);
+
+ protected:
+  // The picture fitted and centred in the item (FitRect).
+  void DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight, const toolkit::TGraphic& graphic,
+                     const std::string& name) override;
 };
 
 }  // namespace kestravo::layout

@@ -825,20 +825,30 @@ std::string TPRImage::PrepareImage(pdf::TPdfDoc& doc, const toolkit::TGraphic& g
 void TPRImage::PrintTo(TPRCanvas& ACanvas, const TRect& ARect) {
   const toolkit::TBitmap* bitmap = picture_->Bitmap();
   if (bitmap == nullptr || bitmap->Empty()) return;
+  PrintGraphic(ACanvas, ARect, *bitmap, "Pdf-Bitmap", false);
+}
+
+void TPRImage::PrintGraphic(TPRCanvas& ACanvas, const TRect& ARect, const toolkit::TGraphic& graphic,
+                            const char* creatorName, bool freshRandomEachTry) {
   pdf::TPdfCanvas& canvas = CanvasOf(ACanvas, "PrintTo");
-  const std::string name = PrepareImage(canvas.GetDoc(), *bitmap, "Pdf-Bitmap", false);
+  const std::string name = PrepareImage(canvas.GetDoc(), graphic, creatorName, freshRandomEachTry);
   const int32_t pageHeight = PageHeightFor(*this, canvas);
-  const auto left = static_cast<float>(ARect.Left);
   if (stretch_) {
-    canvas.DrawXObject(left, static_cast<float>(pageHeight - ARect.Bottom), static_cast<float>(Width()),
-                       static_cast<float>(Height()), name);
-  } else {
-    const int32_t pw = bitmap->Width();
-    const int32_t ph = bitmap->Height();
-    canvas.DrawXObjectEx(left, static_cast<float>(pageHeight - ARect.Top - ph), static_cast<float>(pw),
-                         static_cast<float>(ph), left, static_cast<float>(pageHeight - ARect.Top - Height()),
-                         static_cast<float>(Width()), static_cast<float>(Height()), name);
+    DrawStretched(canvas, ARect, pageHeight, graphic, name);
+    return;
   }
+  const auto left = static_cast<float>(ARect.Left);
+  const int32_t pw = graphic.Width();
+  const int32_t ph = graphic.Height();
+  canvas.DrawXObjectEx(left, static_cast<float>(pageHeight - ARect.Top - ph), static_cast<float>(pw),
+                       static_cast<float>(ph), left, static_cast<float>(pageHeight - ARect.Top - Height()),
+                       static_cast<float>(Width()), static_cast<float>(Height()), name);
+}
+
+void TPRImage::DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight,
+                             const toolkit::TGraphic&, const std::string& name) {
+  canvas.DrawXObject(static_cast<float>(ARect.Left), static_cast<float>(pageHeight - ARect.Bottom),
+                     static_cast<float>(Width()), static_cast<float>(Height()), name);
 }
 
 void TPRImage::PaintPlaceholder(TPainter& painter) {

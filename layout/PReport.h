@@ -444,14 +444,25 @@ class TPRImage : public TPRItem {
   void Paint(toolkit::TPainter& painter) override;
 
  protected:
-  // The XObject name for this print, the image registered under it if new.
-  std::string PrepareImage(pdf::TPdfDoc& doc, const toolkit::TGraphic& graphic, const char* creatorName,
-                           bool freshRandomEachTry);
+  // Embeds the graphic under the item's Name (shared, once per document) or
+  // a free generated name, then draws it: through DrawStretched when Stretch
+  // is set, else at its natural size from the item's top-left corner, clipped
+  // to the item. A generated name takes a fresh random number at each try
+  // when freshRandomEachTry is set, else the next number.
+  void PrintGraphic(TPRCanvas& ACanvas, const TRect& ARect, const toolkit::TGraphic& graphic, const char* creatorName,
+                    bool freshRandomEachTry);
+  // Fills the item's rectangle, whatever the picture's proportions.
+  virtual void DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight,
+                             const toolkit::TGraphic& graphic, const std::string& name);
   // The preview of an item without a picture: its Name in a dotted frame.
   void PaintPlaceholder(toolkit::TPainter& painter);
   toolkit::TPicture& MutablePicture() { return *picture_; }
 
  private:
+  // The XObject name for this print, the image registered under it if new.
+  std::string PrepareImage(pdf::TPdfDoc& doc, const toolkit::TGraphic& graphic, const char* creatorName,
+                           bool freshRandomEachTry);
+
   std::unique_ptr<toolkit::TPicture> picture_;
   bool sharedImage_ = true;
   bool stretch_ = true;
