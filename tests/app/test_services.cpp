@@ -14,6 +14,7 @@
 #include "toolkit/Exception.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <QTextBrowser>
 
 #include <cstdlib>
@@ -340,6 +341,26 @@ TEST(Startup, FourWindowsOnceAndInOrder) {
   EXPECT_EQ(ProposForm, nullptr);
   EXPECT_EQ(QuickReportImage, nullptr);
   EXPECT_EQ(MainWindow(), nullptr);
+  toolkit::FormatSettings() = toolkit::TFormatSettings{};
+}
+
+TEST(Startup, OuiToTheQuitQuestionEndsTheMessageLoop) {
+  ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  TWindowSet windows;
+  windows.Main().show();
+  TModalAnswerer answers(Answer(QStringLiteral("&Oui")));
+  QTimer::singleShot(0, &windows.Main(), [&windows] { windows.Main().PopupMenu1Popup(); });
+  bool timedOut = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  guard.start(10000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(answers.Seen.size(), 1u);
   toolkit::FormatSettings() = toolkit::TFormatSettings{};
 }
 
