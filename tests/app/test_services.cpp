@@ -320,6 +320,13 @@ TEST(Locale, ArialAndMsSansSerifResolveToMetricFaces) {
 
 // ---------------------------------------------------------------- start-up
 
+TEST(Startup, ApplicationIsTitledWithNameAndVersion) {
+  const auto setup = PrepareApplication();
+  EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("KESTRAVO 3.2"));
+  EXPECT_EQ(QApplication::applicationName(), QStringLiteral("KESTRAVO 3.2"));
+  toolkit::FormatSettings() = toolkit::TFormatSettings{};
+}
+
 TEST(Startup, FourWindowsOnceAndInOrder) {
   ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
   {
