@@ -177,7 +177,11 @@ void PaintName(TPainter& painter, const std::string& name, int32_t x, int32_t y)
 
 }  // namespace
 
-int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundHalfEven(double v) {
+  // Sizes far beyond any page (a font size or line width of 1e10) saturate.
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(std::nearbyint(v), double{INT32_MIN}, double{INT32_MAX}));
+}
 
 // ---------------------------------------------------------------- TPRCanvas
 

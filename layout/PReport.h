@@ -468,7 +468,8 @@ class TPRImage : public TPRItem {
   bool stretch_ = true;
 };
 
-// The integer nearest to v, an exact half going to the even neighbour.
+// The integer nearest to v, an exact half going to the even neighbour;
+// saturated to the 32-bit range, NaN gives 0.
 int32_t RoundHalfEven(double v);
 
 // The first free name of an unshared image: name followed by a number,

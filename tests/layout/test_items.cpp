@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -114,6 +115,14 @@ TEST_F(ItemTest, FontSettersIgnoreBadValuesAndTheScreenFontFollows) {
   EXPECT_EQ(label.WordSpace(), 0);
   label.SetWordSpace(3);
   EXPECT_EQ(label.WordSpace(), 3);
+  // Sizes far beyond the canvas's limit are stored; the screen font saturates
+  // and printing refuses them.
+  for (float huge : {1e10f, std::numeric_limits<float>::infinity()}) {
+    label.SetFontSize(huge);
+    EXPECT_EQ(label.FontSize(), huge);
+    EXPECT_EQ(label.ScreenFontSize(), std::numeric_limits<int32_t>::max());
+  }
+  label.SetFontSize(12);
   label.SetCharSpace(-40);  // stored; the canvas refuses it when printing
   EXPECT_EQ(label.CharSpace(), -40);
   label.SetCaption("x");

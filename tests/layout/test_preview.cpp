@@ -139,6 +139,12 @@ TEST_F(PreviewTest, RectanglesFillAndOutlineTheirOutermostPixels) {
   EXPECT_EQ(painter_.calls, (std::vector<std::string>{"brush 5755391 0", "fill 0,0-50,20",
                                                       "pen 255 1 2", "polyline 0,0 49,0 49,19 0,19 0,0"}));
   painter_.calls.clear();
+  // A line width beyond any pen saturates.
+  painter_.calls.clear();
+  rect.SetLineWidth(1e12f);
+  rect.Paint(painter_);
+  EXPECT_EQ(painter_.Matching("pen"), std::vector<std::string>{"pen 255 1 2147483647"});
+  painter_.calls.clear();
   rect.SetFillColor(toolkit::clNone);
   rect.SetLineColor(toolkit::clNone);
   rect.Paint(painter_);
