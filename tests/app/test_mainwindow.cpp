@@ -286,7 +286,7 @@ TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
 }
 
 TEST_F(MainWindow, ExportRunsWithoutQuestion) {
-  TModalAnswerer answers([](QWidget&) {});
+  TModalAnswerer answers([](QWidget& modal) { modal.hide(); });
   QTest::mouseClick(form->Image9, Qt::LeftButton);
   EXPECT_TRUE(answers.Seen.empty());
   EXPECT_EQ(form->PdfSheet().ExportCount(), 1);
