@@ -194,7 +194,7 @@ void TPRCanvas::DrawTextInRect(const TRect& ARect, const std::string& AText, TAl
   rect.Top = static_cast<float>(height - ARect.Top);
   rect.Right = static_cast<float>(ARect.Right);
   rect.Bottom = static_cast<float>(height - ARect.Bottom);
-  canvas.TextRect(rect, AText, static_cast<pdf::TAlignment>(AAlignment), AClipping);
+  canvas.TextRect(rect, AText, AAlignment, AClipping);
 }
 
 // ---------------------------------------------------------------- outlines

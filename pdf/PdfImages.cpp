@@ -2,7 +2,6 @@
 
 #include "pdf/PdfJpegImage.h"
 
-
 namespace kestravo::pdf {
 
 using toolkit::TBitmap;
