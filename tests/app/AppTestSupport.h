@@ -1,16 +1,16 @@
 #pragma once
-// Qt Test's QVERIFY/QCOMPARE/QTRY_* report to Qt Test, not to GoogleTest: use
-// ASSERT_TRUE(QTest::qWaitFor(...)) to wait here.
-//
 // Helpers of the main window's tests: a fresh main window under a French
 // locale, answers to the modal dialogs, clicks on answer buttons.
+//
+// Qt Test's QVERIFY/QCOMPARE/QTRY_* report to Qt Test, not to GoogleTest: use
+// ASSERT_TRUE(QTest::qWaitFor(...)) to wait here.
 
 #include "app/programme.h"
-
-#include <gtest/gtest.h>
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Locale.h"
 #include "toolkit/Format.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
