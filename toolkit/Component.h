@@ -85,7 +85,8 @@ class TComponent : public TPersistent {
   // The owned component of that name (exact match), or nullptr.
   TComponent* FindComponent(const std::string& name) const;
 
-  // Takes ownership; a component that already has an owner is moved over.
+  // Takes ownership. A taken name, or a component another owner still lists,
+  // raises EComponentError.
   TComponent& InsertComponent(std::unique_ptr<TComponent> component);
   // Gives ownership back to the caller; nullptr when the component is not owned here.
   std::unique_ptr<TComponent> RemoveComponent(TComponent& component);
