@@ -1,12 +1,16 @@
 #include "toolkit/Graphics.h"
 
+#include "toolkit/CodePage.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace kestravo::toolkit {
@@ -177,28 +181,31 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 void TGraphic::SaveToFile(const std::string& fileName) const {
   TMemoryStream bytes;
   SaveToStream(bytes);
-  // A temporary file beside the target, renamed over it once complete.
+  // The user knows the file by its own name, not by the temporary one.
+  const std::string createError = "Impossible de cr\xE9" "er le fichier " + fileName;
+  // A new temporary file beside the target (never one that is there already),
+  // renamed over it once complete. Names are ANSI bytes; the system's are UTF-8.
   std::random_device seed;
-  const std::string temp = fileName + ".tmp" + std::to_string(seed() % 1000000);
-  std::unique_ptr<TFileStream> file;
-  try {
-    file = std::make_unique<TFileStream>(temp, TFileMode::fmCreate);
-  } catch (const EFCreateError&) {
-    // The user knows the file by its own name, not by the temporary one.
-    throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
+  std::string temp;
+  std::string systemTemp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    temp = fileName + ".tmp" + std::to_string(seed() % 1000000);
+    systemTemp = AnsiToUtf8(temp);
+    fd = ::open(systemTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
   }
+  if (fd < 0) throw EFCreateError(createError);
+  ::close(fd);
   try {
-    file->WriteBuffer(bytes.Memory().data(), bytes.Size());
-    file->Flush();
-    file->Close();
+    TFileStream file(temp, TFileMode::fmOpenWrite);
+    file.WriteBuffer(bytes.Memory().data(), bytes.Size());
+    file.Flush();
+    file.Close();
+    if (std::rename(systemTemp.c_str(), AnsiToUtf8(fileName).c_str()) != 0) throw EFCreateError(createError);
   } catch (...) {
-    file.reset();
-    std::remove(temp.c_str());
+    std::remove(systemTemp.c_str());
     throw;
-  }
-  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
   }
 }
 

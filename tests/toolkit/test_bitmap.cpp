@@ -448,6 +448,15 @@ TEST(Bitmap, SavingIntoAMissingFolderNamesTheFile) {
   EXPECT_EQ(files, 1u);
 }
 
+TEST(Bitmap, SavingUnderAnAccentedNameLeavesOnlyThatFile) {
+  const std::string dir = ts::MakeTestDir();
+  TBitmap(2, 2).SaveToFile(dir + "/\xE9t\xE9.bmp");  // ANSI bytes
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"\u00e9t\u00e9.bmp"});
+  EXPECT_EQ(ts::ReadFileBytes(dir + "/\u00e9t\u00e9.bmp").substr(0, 2), "BM");
+}
+
 TEST(Picture, HolderCopiesItsGraphicAndRecognisesFiles) {
   TPicture p;
   EXPECT_TRUE(p.Empty());
