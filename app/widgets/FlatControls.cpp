@@ -289,10 +289,11 @@ void TFlatMaskEdit::RefreshSeparators() {
 void TFlatMaskEdit::focusInEvent(QFocusEvent* event) {
   RefreshSeparators();
   // Escape goes back to the text of the last entry into the field: coming back
-  // from the refusal's message box or from another window is no new entry.
+  // from the refusal's message box or from another window is no new entry
+  // while an edit is under way.
   const Qt::FocusReason reason = event->reason();
-  if (!refusing_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-    oldText_ = Positional();
+  const bool comingBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  if (!refusing_ && (!comingBack || !isModified())) oldText_ = Positional();
   TFlatEdit::focusInEvent(event);
 }
 
