@@ -1,14 +1,11 @@
 // Fuzzes the BMP loader (plain, bit-field and run-length coded files) and what
-// follows a successful load (BMP round trip,
-// pixel-format conversion, PDF image object). BMP files are binary, so valid
-// files in every pixel format are built here at start-up; an input either is
-// a file of its own (first byte with the high bit set) or picks one of these
-// files and patches it: three bytes per patch (offset high, offset low,
-// value); offset FFFF cuts the file at value/256 of its length. Offsets below
-// 70 (the headers) are favoured by taking them modulo 70 when the high byte
-// is odd.
+// follows a successful load (BMP round trip, pixel-format conversion, PDF
+// image object). BMP files are binary, so valid
+// files in every pixel format are built here at start-up and inputs patch
+// them (PictureMutation.h), favouring the first 70 bytes: the headers.
 
 #include "pdf/PdfImages.h"
+#include "tests/fuzz/PictureMutation.h"
 #include "toolkit/Graphics.h"
 
 #include <cstdint>
@@ -89,22 +86,7 @@ const pdf::TImageCreatorsRegistration kCreators;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> bytes;
-  if (size > 0 && (data[0] & 0x80)) {
-    bytes.assign(data + 1, data + size);
-  } else {
-    const auto& bases = Bases();
-    bytes = bases[size > 0 ? data[0] % bases.size() : 0];
-    for (size_t i = 1; i + 3 <= size && !bytes.empty(); i += 3) {
-      size_t offset = static_cast<size_t>(data[i]) << 8 | data[i + 1];
-      if (offset == 0xFFFF) {
-        bytes.resize(bytes.size() * data[i + 2] / 256);
-        continue;
-      }
-      offset = (data[i] & 1) ? offset % 70 : offset;
-      bytes[offset % bytes.size()] = data[i + 2];
-    }
-  }
+  const std::vector<uint8_t> bytes = kestravo::fuzz::PictureFromInput(data, size, Bases(), 70);
   toolkit::TMemoryStream stream;
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   stream.SetPosition(0);

@@ -1,14 +1,12 @@
 // Fuzzes the JPEG loader. Real JPEG files are binary, so the valid pictures
-// are built here at start-up; an input either is a file of its own (first
-// byte with the high bit set) or picks one of these pictures and patches it:
-// three bytes per patch (offset high, offset low, value); offset FFFF cuts
-// the file at value/256 of its length.
+// are built here at start-up and inputs patch them (PictureMutation.h).
 //
 // Whatever the bytes, loading either succeeds with a consistent picture (that
 // embeds unchanged into a PDF image) or raises a toolkit Exception; the
 // process never crashes or exits.
 
 #include "pdf/PdfImages.h"
+#include "tests/fuzz/PictureMutation.h"
 #include "toolkit/Graphics.h"
 
 #include <cstdint>
@@ -84,20 +82,7 @@ const kestravo::pdf::TImageCreatorsRegistration kCreators;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> bytes;
-  if (size > 0 && (data[0] & 0x80)) {
-    bytes.assign(data + 1, data + size);
-  } else {
-    const auto& bases = Bases();
-    bytes = bases[size > 0 ? data[0] % bases.size() : 0];
-    for (size_t i = 1; i + 3 <= size && !bytes.empty(); i += 3) {
-      const size_t offset = static_cast<size_t>(data[i]) << 8 | data[i + 1];
-      if (offset == 0xFFFF)
-        bytes.resize(bytes.size() * data[i + 2] / 256);
-      else
-        bytes[offset % bytes.size()] = data[i + 2];
-    }
-  }
+  const std::vector<uint8_t> bytes = kestravo::fuzz::PictureFromInput(data, size, Bases());
   try {
     TJpegImage j;
     j.LoadFromBytes(bytes.data(), bytes.size());
