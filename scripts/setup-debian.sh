@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
   cups printer-driver-cups-pdf
   qpdf poppler-utils mupdf-tools hyperfine
+  locales python3
 )
 
 missing=()
