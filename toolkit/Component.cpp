@@ -297,26 +297,35 @@ void TCustomPanel::Paint(TPainter& painter) {
 
 // ---------------------------------------------------------------- painting
 
+namespace {
+
+// Keeps saves and restores paired when a control's painting throws.
+class TPainterState {
+ public:
+  explicit TPainterState(TPainter& painter) : painter_(painter) { painter_.Save(); }
+  ~TPainterState() { painter_.Restore(); }
+  TPainterState(const TPainterState&) = delete;
+  TPainterState& operator=(const TPainterState&) = delete;
+
+ private:
+  TPainter& painter_;
+};
+
+}  // namespace
+
 void PaintControlTree(TControl& control, TPainter& painter) {
-  painter.Save();
-  try {
-    painter.IntersectClip(Rect(0, 0, control.Width(), control.Height()));
-    control.Paint(painter);
-    if (auto* windowed = dynamic_cast<TWinControl*>(&control)) {
-      for (int i = 0; i < windowed->ControlCount(); ++i) {
-        TControl& child = *windowed->Controls(i);
-        if (!child.Visible()) continue;
-        painter.Save();
-        painter.Translate(child.Left(), child.Top());
-        PaintControlTree(child, painter);
-        painter.Restore();
-      }
-    }
-  } catch (...) {
-    painter.Restore();
-    throw;
+  const TPainterState state(painter);
+  painter.IntersectClip(Rect(0, 0, control.Width(), control.Height()));
+  control.Paint(painter);
+  auto* windowed = dynamic_cast<TWinControl*>(&control);
+  if (!windowed) return;
+  for (int i = 0; i < windowed->ControlCount(); ++i) {
+    TControl& child = *windowed->Controls(i);
+    if (!child.Visible()) continue;
+    const TPainterState childState(painter);
+    painter.Translate(child.Left(), child.Top());
+    PaintControlTree(child, painter);
   }
-  painter.Restore();
 }
 
 }  // namespace kestravo::toolkit

@@ -45,8 +45,9 @@ class RecordingPainter : public toolkit::TPainter {
   void StretchDraw(const TRect& r, const toolkit::TPainterPicture& picture) override {
     Add("picture " + R(r) + " " + std::to_string(picture.Width) + "x" + std::to_string(picture.Height));
   }
-  void Save() override {}
-  void Restore() override {}
+  int depth = 0;  // saves not yet restored
+  void Save() override { ++depth; }
+  void Restore() override { --depth; }
   void Translate(int32_t, int32_t) override {}
   void IntersectClip(const TRect&) override {}
 
@@ -198,6 +199,19 @@ TEST_F(PreviewTest, PanelsAndGridsMarkTheirAreas) {
   for (const char* border : {"line 50,0 50,90", "line 0,30 100,30", "line 0,60 100,60"}) {
     EXPECT_NE(std::find(painter_.calls.begin(), painter_.calls.end(), border), painter_.calls.end()) << border;
   }
+}
+
+// A control whose painting fails, as a broken item would.
+class FailingControl : public toolkit::TGraphicControl {
+ public:
+  void Paint(toolkit::TPainter&) override { throw toolkit::Exception("paint failed"); }
+};
+
+TEST_F(PreviewTest, AFailingItemLeavesThePainterStateBalanced) {
+  Add<TPRLabel>(0, 0, 100, 20).SetCaption("avant");
+  Add<FailingControl>(0, 30, 100, 20);
+  EXPECT_THROW(toolkit::PaintControlTree(page_, painter_), toolkit::Exception);
+  EXPECT_EQ(painter_.depth, 0);
 }
 
 }  // namespace
