@@ -73,7 +73,7 @@ std::string CheckPdfStructure(std::string_view bytes) {
   if (p >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[p]))) return "no startxref number";
   while (p < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[p]))) xrefAt = xrefAt * 10 + (bytes[p++] - '0');
   if (bytes.substr(p, 2) != "\r\n" || p + 2 + eof.size() != bytes.size()) return "startxref number not followed by \\r\\n%%EOF";
-  if (bytes.substr(xrefAt, 6) != "xref\r\n") return "startxref does not point at xref";
+  if (xrefAt >= bytes.size() || bytes.substr(xrefAt, 6) != "xref\r\n") return "startxref does not point at xref";
   size_t q = xrefAt + 6;
   if (bytes.substr(q, 2) != "0 ") return "xref subsection does not start at 0";
   q += 2;
@@ -93,6 +93,7 @@ std::string CheckPdfStructure(std::string_view bytes) {
     }
     if (m[3] != "n") continue;
     const size_t offset = std::stoull(m[1]);
+    if (offset >= bytes.size()) return "offset of object " + std::to_string(i) + " lies beyond the file";
     const std::string expect = std::to_string(i) + " 0 obj";
     if (bytes.substr(offset, expect.size()) != expect)
       return "offset of object " + std::to_string(i) + " does not start \"" + expect + "\"";
