@@ -1,6 +1,7 @@
 #include "app/programme.h"
 
 #include "app/widgets/AnsiText.h"
+#include "app/widgets/Credits.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/ErrorDisplay.h"
 #include "app/widgets/Pictures.h"
@@ -37,8 +38,6 @@ const QString kSansSerif = QStringLiteral("MS Sans Serif");
 const char kQuitQuestion[] = "Voulez-vous vraiment quitter le programme ?           ";
 const char kPrintQuestion[] = "Imprimer le contenu de la fiche en cours ?         ";
 
-const char kCreditLine[] = "Conception et r\xC3\xA9" "alisation : Dr Alain Lemoine, cardiologue";
-const char kAuthorMail[] = "alain.lemoine@kestravo.fr";
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -130,11 +129,12 @@ void Tprogramform::BuildLabels() {
   label(Utf8("Score CHADS2 VASc"), {26, 383, 239, 20}, bold, gold);
   label(Utf8("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"), {26, 407, 239, 20}, bold, gold);
   label(Utf8("%"), {266, 407, 23, 20}, bold, gold);
-  label(Utf8(kCreditLine), {145, 538, 513, 25}, ControlFont(kArial, 19), ToQColor(kCream),
+  label(Utf8(credits::kCreditLine), {145, 538, 513, 25}, ControlFont(kArial, 19), ToQColor(kCream),
         Qt::AlignHCenter | Qt::AlignTop)
       ->setObjectName(QStringLiteral("LabelCredit"));
 
-  EmailLink = new TAsUrlLabel(this, Utf8(kAuthorMail), QUrl(QStringLiteral("mailto:") + Utf8(kAuthorMail)));
+  EmailLink = new TAsUrlLabel(this, Utf8(credits::kMailAddress),
+                              QUrl(QStringLiteral("mailto:") + Utf8(credits::kMailAddress)));
   EmailLink->setObjectName(QStringLiteral("EmailLink"));
   EmailLink->setGeometry(288, 560, 227, 22);
   EmailLink->setFont(ControlFont(kArial, 19));
@@ -327,8 +327,8 @@ void Tprogramform::Image5Click() {
 }
 
 TSheetSource Tprogramform::SheetSource() {
-  return TSheetSource{ToAnsi(EditNOM->text()), ToAnsi(EditPRENOM->text()), ToAnsi(EditNAISSANCE->Text()),
-                      ToAnsi(EditEXAMEN->Text()), engine_.Sheet(), *Chart1, *Chart2, *this};
+  return TSheetSource{EditNOM->text(), EditPRENOM->text(), EditNAISSANCE->Text(), EditEXAMEN->Text(),
+                      engine_.Sheet(), *Chart1, *Chart2, *this};
 }
 
 TPdfSheet& Tprogramform::PdfSheet() {

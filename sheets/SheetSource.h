@@ -1,10 +1,11 @@
 #pragma once
-// What the result sheets take from the main window: the identity as the fields
-// return it (ANSI bytes), the patient sheet and the live chart.
+// What the result sheets take from the main window: the identity exactly as
+// the fields show it, the patient sheet and the live chart. The printed sheet
+// draws the identity as typed; the PDF sheet converts it to the ANSI code page.
 
 #include "app/engine/PatientSheet.h"
 
-#include <string>
+#include <QString>
 
 class QWidget;
 
@@ -13,10 +14,10 @@ namespace kestravo::app {
 class TScoreChart;
 
 struct TSheetSource {
-  std::string Nom;        // EditNOM
-  std::string Prenom;     // EditPRENOM
-  std::string Naissance;  // EditNAISSANCE, separators included
-  std::string Examen;     // EditEXAMEN, separators included
+  QString Nom;        // EditNOM
+  QString Prenom;     // EditPRENOM
+  QString Naissance;  // EditNAISSANCE, separators included
+  QString Examen;     // EditEXAMEN, separators included
   const TPatientSheet& Sheet;
   TScoreChart& Chart1;    // the live chart
   TScoreChart& Chart2;    // the export chart
