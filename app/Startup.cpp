@@ -23,7 +23,6 @@ TApplicationSetup::~TApplicationSetup() = default;
 
 std::unique_ptr<TApplicationSetup> PrepareApplication() {
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral("3.2"));
   InstallFontSubstitutes();
   ApplyUserLocale(QLocale::system());

@@ -1,6 +1,7 @@
 #include "app/programme.h"
 
 #include "app/widgets/AnsiText.h"
+#include "app/widgets/Clipboard.h"
 #include "app/widgets/Credits.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/ErrorDisplay.h"
@@ -13,6 +14,7 @@
 #include "toolkit/Format.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -91,6 +93,7 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   BuildButtons();
   BuildFooter();
   BuildTabOrder();
+  BuildExport();
   BindEngine();
 
   // F1 anywhere in the window, before the focused control sees it.
@@ -300,6 +303,27 @@ void Tprogramform::BuildTabOrder() {
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+void Tprogramform::BuildExport() {
+  // Beyond the client width with the export chart: the holder of its snapshot.
+  ImageCopy = new TImage(this, QImage(), QRect(995, 248, 393, 313));
+  ImageCopy->setObjectName(QStringLiteral("ImageCopy"));
+  pdfSheet_ = std::make_unique<TPdfSheet>();
+
+  SaveDialogPDF = new TSaveDialog(this);
+  SaveDialogPDF->setObjectName(QStringLiteral("SaveDialogPDF"));
+  SaveDialogPDF->setWindowTitle(Utf8(" Cr\xC3\xA9" "er un document PDF"));
+  SaveDialogPDF->SetFilter(QStringLiteral(" Fichiers Acrobat Format (*.PDF)"), QStringLiteral("*.pdf"));
+  SaveDialogPDF->SetDefaultExt(QStringLiteral("pdf"));
+  SaveDialogPDF->SetInitialDir(ExportFolder());
+  SaveDialogPDF->OnShow = [this](TSaveDialog&) { SaveDialogPDFShow(); };
+}
+
+QString Tprogramform::ExportFolder() {
+  // The practice's folder for sheets, where there is one; nothing is created.
+  const QDir home = QDir::home();
+  return home.exists(QStringLiteral("Kestravo")) ? home.filePath(QStringLiteral("Kestravo")) : home.path();
+}
+
 void Tprogramform::FormCreate() {
   engine_.EditNAISSANCE.SetText("18/05/1965");
   engine_.EditEXAMEN.SetText(toolkit::DateToStr(toolkit::Date()));
@@ -331,17 +355,49 @@ TSheetSource Tprogramform::SheetSource() {
                       engine_.Sheet(), *Chart1, *Chart2, *this};
 }
 
-TPdfSheet& Tprogramform::PdfSheet() {
-  if (!pdfSheet_) pdfSheet_ = std::make_unique<TPdfSheet>();
-  return *pdfSheet_;
-}
+TPdfSheet& Tprogramform::PdfSheet() { return *pdfSheet_; }
 
 void Tprogramform::Image11Click() {
   if (CenteredMessageDlg(Utf8(kPrintQuestion), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   if (QuickReportImage) QuickReportImage->PrintSheet(SheetSource());
 }
 
-void Tprogramform::Image9Click() { PdfSheet().Export(SheetSource()); }
+void Tprogramform::Image9Click() {
+  // The export chart in print colours, as a bitmap on the clipboard.
+  PrepareExportChart(*Chart1, *Chart2);
+  Clipboard().SetBitmap(Chart2->RenderToBitmap());
+  // Another program may have replaced it meanwhile: that ends the export here.
+  ImageCopy->SetPicture(Clipboard().Bitmap());
+  raise();
+  activateWindow();
+  PdfSheet().FillValues(SheetSource());
+  if (ImageCopy->Picture().isNull()) return;
+  // The snapshot's JPEG lives in the template; the working copies go with this scope.
+  PdfSheet().SetChartSnapshot(ImageCopy->Picture());
+
+  // From now on, for the rest of the run.
+  toolkit::FormatSettings().DateSeparator = ' ';
+  SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
+                             FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
+  if (SaveDialogPDF->Execute()) PdfSheet().WriteFile(ExportFileName(SaveDialogPDF->FileName()));
+  Clipboard().Clear();
+}
+
+std::string Tprogramform::ExportFileName(const QString& chosen) {
+  // The writer takes ANSI names; a name the code page cannot hold would land
+  // under another name, so it is refused like any name that cannot be created.
+  const std::string ansi = ToAnsi(chosen);
+  if (FromAnsi(ansi) != chosen)
+    throw toolkit::EFCreateError("Impossible de cr\xE9" "er le fichier " + ansi);
+  return ansi;
+}
+
+void Tprogramform::SaveDialogPDFShow() {
+  // Beside the chart rather than over the fields, wherever the window is.
+  const QPoint origin = frameGeometry().topLeft();
+  SaveDialogPDF->move(origin.x() + 148, origin.y() + 150);
+  SaveDialogPDF->update();
+}
 
 void Tprogramform::Image2Click() {
   if (FormuleForm) ShowModalCentred(*FormuleForm);
@@ -357,10 +413,10 @@ void Tprogramform::BindField(TTextField& model, TFlatEdit& edit, bool editable) 
   auto* mask = qobject_cast<TFlatMaskEdit*>(&edit);
   auto shown = [&edit, mask] { return mask ? mask->Text() : edit.text(); };
   model.OnChange = [&edit, mask, shown](TTextField& field) {
+    // The user's own edit coming back: the field keeps what was typed (letters
+    // the code page lacks included), its caret and its modified state.
+    if (ToAnsi(shown()) == field.Text()) return;
     const QString text = FromAnsi(field.Text());
-    // The user's own edit coming back: the field keeps its caret and its
-    // modified state.
-    if (shown() == text) return;
     if (mask) {
       mask->SetText(text);
     } else {

@@ -6,6 +6,7 @@
 #include "app/widgets/FlatControls.h"
 #include "app/widgets/HelpViewer.h"
 #include "app/widgets/Magnetic.h"
+#include "app/widgets/SaveDialog.h"
 #include "app/widgets/ScoreChart.h"
 #include "sheets/SheetSource.h"
 
@@ -36,6 +37,7 @@ class Tprogramform : public QWidget {
   void Image7Click();      // "A propos"
   void Image8Click();      // "Aide"
   void PopupMenu1Popup();  // "Quitter" and the right click
+  void SaveDialogPDFShow();
 
   THelpViewer& HelpViewer() { return help_; }
   // The state behind the widgets: answers, fields, sheet and chart content.
@@ -80,9 +82,13 @@ class Tprogramform : public QWidget {
   TFlatRadioButton* RadioButton5 = nullptr;
   TFlatRadioButton* RadioButton6 = nullptr;
 
-  // The live chart and, outside the visible area, the export chart.
+  // The live chart and, outside the visible area, the export chart and the
+  // holder of its snapshot.
   TScoreChart* Chart1 = nullptr;
   TScoreChart* Chart2 = nullptr;
+  TImage* ImageCopy = nullptr;
+  // The file dialog of the export.
+  TSaveDialog* SaveDialogPDF = nullptr;
 
   // Picture buttons.
   TImage* Image5 = nullptr;
@@ -115,6 +121,9 @@ class Tprogramform : public QWidget {
   void BuildButtons();
   void BuildFooter();
   void BuildTabOrder();
+  void BuildExport();
+  static QString ExportFolder();
+  static std::string ExportFileName(const QString& chosen);
   void BindEngine();
 
   void BindField(TTextField& model, TFlatEdit& edit, bool editable);

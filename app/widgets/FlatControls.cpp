@@ -14,7 +14,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QTimer>
-#include <QValidator>
 
 namespace kestravo::app {
 
@@ -52,33 +51,34 @@ TLabel::TLabel(QWidget* parent, const QString& caption, const QRect& bounds, con
 
 namespace {
 
+// Letter by letter, so that the length and the caret position stay.
 QString UpperCased(const QString& text) {
   QString result = text;
-  // Letter by letter, so that the length and the caret position stay.
   for (QChar& c : result) c = c.toUpper();
   return result;
 }
 
-class TUpperCaseValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = UpperCased(input);
-    return Acceptable;
-  }
-};
+bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+// Control characters typed or pasted would reach the sheets: each becomes a
+// blank, so the length and the caret stay.
+QString WithoutControls(const QString& text) {
+  QString result = text;
+  for (QChar& c : result)
+    if (IsControl(c)) c = QLatin1Char(' ');
+  return result;
+}
 
 }  // namespace
 
 TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
   ApplyStyle();
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!upperCase_) return;
-    const QString upper = UpperCased(text);
-    if (upper == text) return;
+    const QString cleaned = Cased(text);
+    if (cleaned == text) return;
     const int caret = cursorPosition();
     const bool modified = isModified();
-    QLineEdit::setText(upper);
+    QLineEdit::setText(cleaned);
     setCursorPosition(caret);
     setModified(modified);
   });
@@ -102,15 +102,13 @@ void TFlatEdit::ApplyStyle() {
 
 void TFlatEdit::SetUpperCase(bool upper) {
   upperCase_ = upper;
-  if (upper) {
-    setValidator(new TUpperCaseValidator(this));
-    QLineEdit::setText(UpperCased(text()));
-  } else {
-    setValidator(nullptr);
-  }
+  SetText(text());
 }
 
-QString TFlatEdit::Cased(const QString& text) const { return upperCase_ ? UpperCased(text) : text; }
+QString TFlatEdit::Cased(const QString& text) const {
+  const QString cleaned = WithoutControls(text);
+  return upperCase_ ? UpperCased(cleaned) : cleaned;
+}
 
 void TFlatEdit::SetText(const QString& text) { QLineEdit::setText(Cased(text)); }
 
@@ -503,6 +501,11 @@ TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds)
     : QWidget(parent), picture_(picture) {
   setGeometry(bounds);
   setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TImage::SetPicture(const QImage& picture) {
+  picture_ = picture;
+  update();
 }
 
 void TImage::SetButton(bool button) {

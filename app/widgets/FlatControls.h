@@ -214,6 +214,8 @@ class TImage : public QWidget {
  public:
   TImage(QWidget* parent, const QImage& picture, const QRect& bounds);
   const QImage& Picture() const { return picture_; }
+  // A null image empties the holder.
+  void SetPicture(const QImage& picture);
   void SetButton(bool button);
 
  signals:

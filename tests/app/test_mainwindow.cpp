@@ -288,8 +288,9 @@ TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
 TEST_F(MainWindow, ExportRunsWithoutQuestion) {
   TModalAnswerer answers([](QWidget& modal) { modal.hide(); });
   QTest::mouseClick(form->Image9, Qt::LeftButton);
-  EXPECT_TRUE(answers.Seen.empty());
-  EXPECT_EQ(form->PdfSheet().ExportCount(), 1);
+  // The file dialog is the first and only window the export opens.
+  ASSERT_EQ(answers.Seen.size(), 1u);
+  EXPECT_EQ(answers.Seen[0].ClassName, QStringLiteral("kestravo::app::TSaveDialog"));
   const TSheetSource source = form->SheetSource();
   EXPECT_EQ(source.Nom, "AURICULAIRE");
   EXPECT_EQ(source.Naissance, "18/05/1965");
