@@ -359,6 +359,51 @@ TEST_F(MainWindow, SurnameIsUpperCase) {
   EXPECT_EQ(form->EditPRENOM->text(), QStringLiteral("Guillaumex"));
 }
 
+// The identity fields keep what is typed, letters beyond the ANSI code page
+// included, with the caret where the typing left it; control characters
+// become blanks as they enter.
+TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
+  struct TCase {
+    const char* Name;
+    TFlatEdit* TFlatEditOf;
+    const char* Start;
+    int Caret;
+    const char* Typed;
+    const char* Shown;
+    int CaretAfter;
+    bool Pasted = false;
+  };
+  const TCase cases[] = {
+      {"letter beyond the code page mid-word", form->EditPRENOM, "Guillaume", 2, "\xE1\xBB\x85x",
+       "Gu\xE1\xBB\x85xillaume", 4},
+      {"surname upper-cased beyond the code page", form->EditNOM, "", 0, "Dvo\xC5\x99\xC3\xA1k",
+       "DVO\xC5\x98\xC3\x81K", 6},
+      {"Cyrillic first name", form->EditPRENOM, "", 0, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", 4},
+      {"control characters pasted", form->EditNOM, "AB", 1, "\t\x01\x7F", "A   B", 4, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFlatEdit* edit = c.TFlatEditOf;
+    edit->setFocus();
+    edit->SetText(QString::fromUtf8(c.Start));
+    edit->setCursorPosition(c.Caret);
+    // Typed key by key, as a keyboard or an input method sends them, or pasted.
+    if (c.Pasted)
+      edit->insert(QString::fromUtf8(c.Typed));
+    else
+      for (const QChar ch : QString::fromUtf8(c.Typed))
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.Shown));
+    EXPECT_EQ(edit->cursorPosition(), c.CaretAfter);
+  }
+  // Pasted text too, and the sheets read the fields as they show them.
+  form->EditPRENOM->SetText(QString::fromUtf8("Ana\nMar\xC3\xAD" "a\r"));
+  EXPECT_EQ(form->EditPRENOM->text(), QString::fromUtf8("Ana Mar\xC3\xAD" "a "));
+  EXPECT_EQ(form->SheetSource().Prenom, form->EditPRENOM->text());
+  EXPECT_EQ(form->SheetSource().Nom, QStringLiteral("A   B"));
+}
+
 TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
   form->EditNAISSANCE->setFocus();
   QTest::keyClick(form->EditNAISSANCE, Qt::Key_End);
