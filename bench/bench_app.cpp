@@ -1,14 +1,22 @@
-// The program's start-up up to the first paint of the main window, and one
-// recomputation with the chart repainted.
+// The program's start-up up to the first paint of the main window, one
+// recomputation with the chart repainted, and "Exporter" from the click to the
+// closed file.
 
 #include "app/Startup.h"
 #include "app/programme.h"
+#include "app/widgets/Clipboard.h"
+#include "app/widgets/Dialogs.h"
 #include "app/widgets/ErrorDisplay.h"
 #include "app/widgets/Locale.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QProcess>
@@ -85,6 +93,45 @@ void BM_RecomputeAndRepaintChart(benchmark::State& state) {
   benchmark::DoNotOptimize(form.EDITCHADS->text());
 }
 BENCHMARK(BM_RecomputeAndRepaintChart)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportClickToClosedFile(benchmark::State& state) {
+  kestravo::app::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  Tprogramform form;
+  kestravo::app::SetMainWindow(&form);
+  form.show();
+  QCoreApplication::processEvents();
+  QTemporaryDir folder;
+  int n = 0;
+  QString target;
+  bool failed = false;
+  // The benchmark answers the file dialog as a user would: a name, then "Enregistrer".
+  kestravo::app::SetModalHookForTesting([&](QWidget& modal) {
+    auto* dialog = qobject_cast<kestravo::app::TSaveDialog*>(&modal);
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    auto* box = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+    if (!edit || !box) {
+      failed = true;
+      modal.hide();
+      return;
+    }
+    edit->setText(target);
+    box->button(QDialogButtonBox::Save)->click();
+  });
+  for (auto _ : state) {
+    target = folder.filePath(QStringLiteral("fiche%1.pdf").arg(++n));
+    emit form.Image9->Clicked();
+    if (failed || !QFileInfo::exists(target)) {
+      state.SkipWithError("no file was written");
+      break;
+    }
+    state.PauseTiming();
+    QFile::remove(target);
+    state.ResumeTiming();
+  }
+  kestravo::app::SetModalHookForTesting({});
+  kestravo::app::SetMainWindow(nullptr);
+}
+BENCHMARK(BM_ExportClickToClosedFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
