@@ -379,17 +379,8 @@ void Tprogramform::Image9Click() {
   toolkit::FormatSettings().DateSeparator = ' ';
   SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
                              FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
-  if (SaveDialogPDF->Execute()) PdfSheet().WriteFile(ExportFileName(SaveDialogPDF->FileName()));
+  if (SaveDialogPDF->Execute()) PdfSheet().WriteFile(SaveDialogPDF->FileName());
   Clipboard().Clear();
-}
-
-std::string Tprogramform::ExportFileName(const QString& chosen) {
-  // The writer takes ANSI names; a name the code page cannot hold would land
-  // under another name, so it is refused like any name that cannot be created.
-  const std::string ansi = ToAnsi(chosen);
-  if (FromAnsi(ansi) != chosen)
-    throw toolkit::EFCreateError("Impossible de cr\xE9" "er le fichier " + ansi);
-  return ansi;
 }
 
 void Tprogramform::SaveDialogPDFShow() {

@@ -123,7 +123,6 @@ class Tprogramform : public QWidget {
   void BuildTabOrder();
   void BuildExport();
   static QString ExportFolder();
-  static std::string ExportFileName(const QString& chosen);
   void BindEngine();
 
   void BindField(TTextField& model, TFlatEdit& edit, bool editable);

@@ -22,10 +22,10 @@ std::string FileCreateMessage(const std::string& fileName) {
 
 // Writes a file so that it is either complete or not there at all: into a
 // temporary file beside the target, flushed to the disk, then renamed over it.
-void WriteFileReplacing(const std::string& fileName, const std::function<void(toolkit::TStream&)>& write,
-                        const TPReport::TOutputFilter& filter) {
-  // File names are ANSI bytes; the system takes UTF-8.
-  std::string target = toolkit::AnsiToUtf8(fileName);
+// fileName is the ANSI form for the messages, systemName the file system's (UTF-8).
+void WriteFileReplacing(const std::string& fileName, const std::string& systemName,
+                        const std::function<void(toolkit::TStream&)>& write, const TPReport::TOutputFilter& filter) {
+  std::string target = systemName;
   // A symbolic link keeps pointing where it did: the file it names is replaced.
   struct stat linkInfo {};
   if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
@@ -66,12 +66,10 @@ void WriteFileReplacing(const std::string& fileName, const std::function<void(to
   const std::string temporary(buffer.data());
 
   try {
-    // The file stream takes ANSI names: only a name that converts back exactly is safe to open.
-    const std::string ansiTemporary = toolkit::Utf8ToAnsi(temporary);
-    if (toolkit::AnsiToUtf8(ansiTemporary) != temporary) throw toolkit::EFCreateError(FileCreateMessage(fileName));
     std::unique_ptr<toolkit::TFileStream> file;
     try {
-      file = std::make_unique<toolkit::TFileStream>(ansiTemporary, toolkit::TFileMode::fmOpenReadWrite);
+      file = std::make_unique<toolkit::TFileStream>(toolkit::TFileStream::TSystemName{temporary},
+                                                    toolkit::TFileMode::fmOpenReadWrite);
     } catch (const toolkit::EFOpenError&) {
       throw toolkit::EFCreateError(FileCreateMessage(fileName));
     }
@@ -230,10 +228,17 @@ void TPReport::PrintPage(TPRPage& APage) {
   APage.PrintTo(*canvas_);
 }
 
+void TPReport::SetSystemFileName(const std::string& utf8) {
+  fileName_ = toolkit::Utf8ToAnsi(utf8);
+  systemFileName_ = utf8;
+}
+
 void TPReport::EndDocument() {
   if (!doc_) throw toolkit::EInvalidOperation("document is null..");
+  // File names are ANSI bytes unless the system's own spelling was given.
   WriteFileReplacing(
-      fileName_, [this](toolkit::TStream& stream) { doc_->SaveToStream(stream); }, outputFilter_);
+      fileName_, systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_,
+      [this](toolkit::TStream& stream) { doc_->SaveToStream(stream); }, outputFilter_);
   AbortDocument();
 }
 

@@ -50,7 +50,14 @@ class TPReport : public toolkit::TComponent, public pdf::TAbstractPReport {
   std::string ClassName() const override { return "TPReport"; }
 
   const std::string& FileName() const { return fileName_; }
-  void SetFileName(const std::string& value) { fileName_ = value; }
+  void SetFileName(const std::string& value) {
+    fileName_ = value;
+    systemFileName_.clear();
+  }
+  // The target as the file system spells it (UTF-8), for a name the code
+  // page cannot hold; FileName() becomes its ANSI form, for the messages.
+  void SetSystemFileName(const std::string& utf8);
+  const std::string& SystemFileName() const { return systemFileName_; }
   const std::string& Author() const { return author_; }
   void SetAuthor(const std::string& value);
   TDateTime CreationDate() const { return creationDate_; }
@@ -107,6 +114,7 @@ class TPReport : public toolkit::TComponent, public pdf::TAbstractPReport {
   void CheckClosed(const char* operation) const;
 
   std::string fileName_ = "default.pdf";
+  std::string systemFileName_;
   std::string author_;
   TDateTime creationDate_ = 0;
   std::string creator_;

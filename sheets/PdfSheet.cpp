@@ -6,6 +6,7 @@
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <memory>
@@ -210,8 +211,9 @@ void TPdfSheet::SetChartSnapshot(const QImage& snapshot) {
   chart_->SetPicture(JpegPicture(BitmapFromImage(bitmap), 80));
 }
 
-void TPdfSheet::WriteFile(const std::string& fileName) {
-  report_->SetFileName(fileName);
+void TPdfSheet::WriteFile(const QString& fileName) {
+  // The messages show the name in the code page; the file gets it exactly.
+  report_->SetSystemFileName(QFile::encodeName(fileName).toStdString());
   report_->BeginDocument();
   report_->PrintPage(*page_);
   report_->EndDocument();

@@ -41,10 +41,10 @@ class TPdfSheet {
   void FillValues(const TSheetSource& source);
   // The chart snapshot as a colour, baseline JPEG of quality 80 in PRJpegImage1.
   void SetChartSnapshot(const QImage& snapshot);
-  // Writes the template as a one-page document into fileName (ANSI bytes):
-  // BeginDocument, PrintPage(PRPage1), EndDocument. On failure the file is
-  // untouched and the error goes to the caller.
-  void WriteFile(const std::string& fileName);
+  // Writes the template as a one-page document into the file the user chose
+  // (any name the file system takes): BeginDocument, PrintPage(PRPage1),
+  // EndDocument. On failure the file is untouched and the error goes to the caller.
+  void WriteFile(const QString& fileName);
 
  private:
   // The template measures and prints with the standard fonts and the image

@@ -83,7 +83,16 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
   file.Close();
 }
 
+// Names are ANSI bytes; the file system speaks UTF-8.
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
+  Open(AnsiToUtf8(fileName), mode);
+}
+
+TFileStream::TFileStream(const TSystemName& fileName, TFileMode mode) : fileName_(Utf8ToAnsi(fileName.Utf8)) {
+  Open(fileName.Utf8, mode);
+}
+
+void TFileStream::Open(const std::string& path, TFileMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
@@ -91,14 +100,12 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     case TFileMode::fmOpenWrite: flags |= O_WRONLY; break;
     case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
   }
-  // Names are ANSI bytes; the file system speaks UTF-8.
-  const std::string path = AnsiToUtf8(fileName);
   do {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
-    throw EFOpenError("Impossible d'ouvrir le fichier " + fileName);
+    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName_);
+    throw EFOpenError("Impossible d'ouvrir le fichier " + fileName_);
   }
 }
 

@@ -66,6 +66,12 @@ class TFileStream : public TStream {
   // "Impossible de créer le fichier <name>" (ANSI bytes, the name as given).
   // The open modes raise EFOpenError "Impossible d'ouvrir le fichier <name>".
   TFileStream(const std::string& fileName, TFileMode mode);
+  // A name as the file system spells it (UTF-8), for names the code page
+  // cannot hold; FileName() and the messages carry its ANSI form.
+  struct TSystemName {
+    std::string Utf8;
+  };
+  TFileStream(const TSystemName& fileName, TFileMode mode);
   ~TFileStream() override;
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -79,6 +85,8 @@ class TFileStream : public TStream {
   void Close();
 
  private:
+  void Open(const std::string& path, TFileMode mode);
+
   std::string fileName_;
   int fd_ = -1;
 };

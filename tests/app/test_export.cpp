@@ -266,6 +266,22 @@ TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
+  form->EditNOM->SetText(QString::fromUtf8("Nguy\xE1\xBB\x85n"));
+  form->EditPRENOM->SetText(QString::fromUtf8("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
+  const std::string target = dir + "/" + (form->EditNOM->text() + QStringLiteral(" ") + form->EditPRENOM->text()).toStdString() + ".pdf";
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(dialogs[0].ProposedName.startsWith(QString::fromUtf8("NGUY\xE1\xBB\x84N \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD_")))
+      << Utf8Of(dialogs[0].ProposedName);
+  EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{fs::path(target).filename().string()});
+  EXPECT_TRUE(PdfIsValid(target));
+}
+
 TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
   {
     auto answers = SaveAs({});
