@@ -12,6 +12,7 @@ packages=(
   cups printer-driver-cups-pdf
   qpdf poppler-utils mupdf-tools hyperfine
   locales python3
+  libicu-dev
 )
 
 missing=()

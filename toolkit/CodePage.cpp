@@ -1,15 +1,20 @@
 #include "toolkit/CodePage.h"
 
+#include "toolkit/CodePageTransliteration.h"
 #include "toolkit/Exception.h"
 
 #include <iconv.h>
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace kestravo::toolkit {
@@ -37,188 +42,6 @@ std::optional<uint8_t> UnicodeToCp1252(char32_t c) {
   for (size_t i = 0; i < kCp1252High.size(); ++i)
     if (kCp1252High[i] == c) return static_cast<uint8_t>(0x80 + i);
   return std::nullopt;
-}
-
-// Base letters of Latin Extended-A, U+0100 to U+017F, one per code point.
-constexpr char kLatinExtA[] =
-    "AaAaAaCcCcCcCcDd"
-    "DdEeEeEeEeEeGgGg"
-    "GgGgHhHhIiIiIiIi"
-    "IiIiJjKkkLlLlLlL"
-    "lLlNnNnNnnNnOoOo"
-    "OoOoRrRrRrSsSsSs"
-    "SsTtTtTtUuUuUuUu"
-    "UuUuWwYyYZzZzZzs";
-static_assert(sizeof(kLatinExtA) == 0x80 + 1);
-
-struct Fallback {
-  char32_t from;
-  const char16_t* to;
-};
-
-// Letters outside Latin Extended-A that users may type or paste, and a few
-// typographic characters with an obvious nearest equivalent.
-constexpr Fallback kFallbacks[] = {
-    {0x0132, u"IJ"}, {0x0133, u"ij"},
-    {0x0180, u"b"}, {0x0181, u"B"}, {0x0187, u"C"}, {0x0188, u"c"}, {0x0189, u"D"},
-    {0x018A, u"D"}, {0x0191, u"F"}, {0x0193, u"G"}, {0x0197, u"I"}, {0x0198, u"K"},
-    {0x0199, u"k"}, {0x019A, u"l"}, {0x019D, u"N"}, {0x019E, u"n"}, {0x019F, u"O"},
-    {0x01A0, u"O"}, {0x01A1, u"o"}, {0x01A4, u"P"}, {0x01A5, u"p"}, {0x01AB, u"t"},
-    {0x01AC, u"T"}, {0x01AD, u"t"}, {0x01AE, u"T"}, {0x01AF, u"U"}, {0x01B0, u"u"},
-    {0x01B2, u"V"}, {0x01B3, u"Y"}, {0x01B4, u"y"}, {0x01B5, u"Z"}, {0x01B6, u"z"},
-    {0x01C4, u"DZ"}, {0x01C5, u"Dz"}, {0x01C6, u"dz"}, {0x01C7, u"LJ"}, {0x01C8, u"Lj"},
-    {0x01C9, u"lj"}, {0x01CA, u"NJ"}, {0x01CB, u"Nj"}, {0x01CC, u"nj"},
-    {0x01CD, u"A"}, {0x01CE, u"a"}, {0x01CF, u"I"}, {0x01D0, u"i"}, {0x01D1, u"O"},
-    {0x01D2, u"o"}, {0x01D3, u"U"}, {0x01D4, u"u"}, {0x01D5, u"\u00DC"}, {0x01D6, u"\u00FC"},
-    {0x01D7, u"\u00DC"}, {0x01D8, u"\u00FC"}, {0x01D9, u"\u00DC"}, {0x01DA, u"\u00FC"},
-    {0x01DB, u"\u00DC"}, {0x01DC, u"\u00FC"}, {0x01DD, u"e"}, {0x01DE, u"\u00C4"},
-    {0x01DF, u"\u00E4"}, {0x01E0, u"A"}, {0x01E1, u"a"}, {0x01E2, u"\u00C6"},
-    {0x01E3, u"\u00E6"}, {0x01E4, u"G"}, {0x01E5, u"g"}, {0x01E6, u"G"}, {0x01E7, u"g"},
-    {0x01E8, u"K"}, {0x01E9, u"k"}, {0x01EA, u"O"}, {0x01EB, u"o"}, {0x01EC, u"O"},
-    {0x01ED, u"o"}, {0x01F0, u"j"}, {0x01F1, u"DZ"}, {0x01F2, u"Dz"}, {0x01F3, u"dz"},
-    {0x01F4, u"G"}, {0x01F5, u"g"}, {0x01F8, u"N"}, {0x01F9, u"n"}, {0x01FA, u"\u00C5"},
-    {0x01FB, u"\u00E5"}, {0x01FC, u"\u00C6"}, {0x01FD, u"\u00E6"}, {0x01FE, u"\u00D8"},
-    {0x01FF, u"\u00F8"}, {0x0200, u"A"}, {0x0201, u"a"}, {0x0202, u"A"}, {0x0203, u"a"},
-    {0x0204, u"E"}, {0x0205, u"e"}, {0x0206, u"E"}, {0x0207, u"e"}, {0x0208, u"I"},
-    {0x0209, u"i"}, {0x020A, u"I"}, {0x020B, u"i"}, {0x020C, u"O"}, {0x020D, u"o"},
-    {0x020E, u"O"}, {0x020F, u"o"}, {0x0210, u"R"}, {0x0211, u"r"}, {0x0212, u"R"},
-    {0x0213, u"r"}, {0x0214, u"U"}, {0x0215, u"u"}, {0x0216, u"U"}, {0x0217, u"u"},
-    {0x0218, u"S"}, {0x0219, u"s"}, {0x021A, u"T"}, {0x021B, u"t"}, {0x021E, u"H"},
-    {0x021F, u"h"}, {0x0226, u"A"}, {0x0227, u"a"}, {0x0228, u"E"}, {0x0229, u"e"},
-    {0x022A, u"\u00D6"}, {0x022B, u"\u00F6"}, {0x022C, u"\u00D5"}, {0x022D, u"\u00F5"},
-    {0x022E, u"O"}, {0x022F, u"o"}, {0x0230, u"O"}, {0x0231, u"o"}, {0x0232, u"Y"},
-    {0x0233, u"y"},
-    // Spaces, hyphens and quotes.
-    {0x2002, u" "}, {0x2003, u" "}, {0x2009, u" "}, {0x200A, u" "}, {0x2007, u"\u00A0"},
-    {0x202F, u"\u00A0"}, {0x2010, u"-"}, {0x2011, u"-"}, {0x2012, u"-"}, {0x2015, u"\u2014"},
-    {0x2212, u"-"}, {0x2032, u"'"}, {0x2033, u"\""},
-};
-
-// Latin-1 letters as base letter plus combining mark, to compose text typed in
-// decomposed form (macOS file names, some input methods).
-struct Composition {
-  char16_t base;
-  char16_t mark;
-  char16_t composed;
-};
-constexpr Composition kCompositions[] = {
-    {'A', 0x300, 0xC0}, {'A', 0x301, 0xC1}, {'A', 0x302, 0xC2}, {'A', 0x303, 0xC3},
-    {'A', 0x308, 0xC4}, {'A', 0x30A, 0xC5}, {'C', 0x327, 0xC7}, {'E', 0x300, 0xC8},
-    {'E', 0x301, 0xC9}, {'E', 0x302, 0xCA}, {'E', 0x308, 0xCB}, {'I', 0x300, 0xCC},
-    {'I', 0x301, 0xCD}, {'I', 0x302, 0xCE}, {'I', 0x308, 0xCF}, {'N', 0x303, 0xD1},
-    {'O', 0x300, 0xD2}, {'O', 0x301, 0xD3}, {'O', 0x302, 0xD4}, {'O', 0x303, 0xD5},
-    {'O', 0x308, 0xD6}, {'U', 0x300, 0xD9}, {'U', 0x301, 0xDA}, {'U', 0x302, 0xDB},
-    {'U', 0x308, 0xDC}, {'Y', 0x301, 0xDD}, {'a', 0x300, 0xE0}, {'a', 0x301, 0xE1},
-    {'a', 0x302, 0xE2}, {'a', 0x303, 0xE3}, {'a', 0x308, 0xE4}, {'a', 0x30A, 0xE5},
-    {'c', 0x327, 0xE7}, {'e', 0x300, 0xE8}, {'e', 0x301, 0xE9}, {'e', 0x302, 0xEA},
-    {'e', 0x308, 0xEB}, {'i', 0x300, 0xEC}, {'i', 0x301, 0xED}, {'i', 0x302, 0xEE},
-    {'i', 0x308, 0xEF}, {'n', 0x303, 0xF1}, {'o', 0x300, 0xF2}, {'o', 0x301, 0xF3},
-    {'o', 0x302, 0xF4}, {'o', 0x303, 0xF5}, {'o', 0x308, 0xF6}, {'u', 0x300, 0xF9},
-    {'u', 0x301, 0xFA}, {'u', 0x302, 0xFB}, {'u', 0x308, 0xFC}, {'y', 0x301, 0xFD},
-    {'y', 0x308, 0xFF}, {'S', 0x30C, 0x160}, {'s', 0x30C, 0x161}, {'Z', 0x30C, 0x17D},
-    {'z', 0x30C, 0x17E}, {'Y', 0x308, 0x178},
-};
-
-bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
-
-// Latin-1 letters without a composition above, for pages that lack them.
-constexpr Fallback kLatin1Fallbacks[] = {
-    {0x00C6, u"AE"}, {0x00E6, u"ae"}, {0x00D8, u"O"}, {0x00F8, u"o"}, {0x00DF, u"ss"},
-    {0x00D0, u"D"},  {0x00F0, u"d"},  {0x00DE, u"Th"}, {0x00FE, u"th"}, {0x0152, u"OE"},
-    {0x0153, u"oe"}, {0x00A0, u" "},  {0x20AC, u"EUR"},
-};
-
-std::u16string FallbackFor(char32_t c) {
-  if (c >= 0x0100 && c <= 0x017F && c != 0x0132 && c != 0x0133 && c != 0x0152 && c != 0x0153)
-    return std::u16string(1, static_cast<char16_t>(kLatinExtA[c - 0x0100]));
-  for (const Fallback& f : kFallbacks)
-    if (f.from == c) return f.to;
-  for (const Fallback& f : kLatin1Fallbacks)
-    if (f.from == c) return f.to;
-  for (const Composition& k : kCompositions)
-    if (k.composed == c) return std::u16string(1, k.base);
-  return {};
-}
-
-// ---- Unicode decoding (malformed input becomes U+FFFD, never dropped) ----
-
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2, c = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3, c = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4, c = b0 & 0x07, min = 0x10000;
-    }
-    size_t taken = 1;
-    bool ok = len != 0;
-    while (ok && taken < len) {
-      if (i + taken >= s.size()) {
-        ok = false;
-        break;
-      }
-      const auto b = static_cast<uint8_t>(s[i + taken]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (b & 0x3F);
-      ++taken;
-    }
-    if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    out.push_back(ok ? c : kReplacement);
-    i += taken;
-  }
-  return out;
-}
-
-std::u32string DecodeUtf16(std::u16string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t u = s[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.push_back(kReplacement);
-    } else {
-      out.push_back(u);
-    }
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // ---- iconv for the double-byte pages ----
@@ -263,72 +86,158 @@ CodePageState& State() {
   return state;
 }
 
-// Encodes one character into the current page; nothing when it cannot.
-std::optional<std::string> EncodeChar(char32_t c, void* toAnsi) {
-  if (toAnsi == nullptr) {
-    const auto b = UnicodeToCp1252(c);
-    if (!b) return std::nullopt;
-    return std::string(1, static_cast<char>(*b));
-  }
-  if (c == kReplacement) return std::nullopt;
-  const char32_t unit[1] = {c};
-  std::string out;
-  if (ConvertUnit(toAnsi, reinterpret_cast<const char*>(unit), sizeof unit, out) != IconvResult::kOk)
-    return std::nullopt;
-  return out;
+// ICU counts in int32_t.
+template <typename Char>
+int32_t LengthOf(std::basic_string_view<Char> text) {
+  if (text.size() > static_cast<size_t>(INT32_MAX)) throw Exception("CodePage --text too long to convert.");
+  return static_cast<int32_t>(text.size());
 }
 
-// The fallback of a fallback is tried too ("Ǻ" -> "Å" -> "A" on a page without "Å").
-std::string EncodeFallback(char32_t c, void* toAnsi, int depth = 0) {
-  const std::u16string base = FallbackFor(c);
-  if (base.empty() || depth > 2) return "?";
-  std::string replaced;
-  for (char16_t b : base) {
-    if (auto bytes = EncodeChar(b, toAnsi)) {
-      replaced += *bytes;
-    } else {
-      const std::string inner = EncodeFallback(b, toAnsi, depth + 1);
-      if (inner == "?") return "?";
-      replaced += inner;
+// A read-only ICU view of the caller's UTF-16, without a copy.
+icu::UnicodeString UnicodeView(std::u16string_view text) {
+  if (text.empty()) return {};
+  return icu::UnicodeString(false, text.data(), LengthOf(text));
+}
+
+// Encodes single characters into the current page.
+class PageEncoder {
+ public:
+  PageEncoder() {
+    if (State().iconvName != nullptr) toAnsi_ = OpenIconv(State().iconvName, "UTF-32LE");
+  }
+
+  // Appends the character's bytes; false, and nothing appended, when the page lacks it.
+  bool Append(UChar32 c, std::string& out) const {
+    if (!toAnsi_) {
+      const auto b = UnicodeToCp1252(static_cast<char32_t>(c));
+      if (!b) return false;
+      out.push_back(static_cast<char>(*b));
+      return true;
     }
+    if (c == kReplacement || U_IS_SURROGATE(c)) return false;
+    const char32_t unit[1] = {static_cast<char32_t>(c)};
+    std::string bytes;
+    if (ConvertUnit(toAnsi_.get(), reinterpret_cast<const char*>(unit), sizeof unit, bytes) != IconvResult::kOk)
+      return false;
+    out += bytes;
+    return true;
   }
-  return replaced;
+
+  // Appends the code points of text[begin, end) the page holds; false, and
+  // nothing more appended, at the first it lacks unless skipLacking.
+  bool AppendRange(const icu::UnicodeString& text, int32_t begin, int32_t end, bool skipLacking,
+                   std::string& out) const {
+    const char16_t* units = text.getBuffer();
+    for (int32_t i = begin; i < end;) {
+      UChar32 c;
+      U16_NEXT(units, i, end, c);
+      if (!Append(c, out) && !skipLacking) return false;
+    }
+    return true;
+  }
+
+  // Appends the user-perceived character text[begin, end) (a letter and its
+  // marks, an emoji sequence); false, and nothing appended, when the page lacks
+  // its first code point. Marks the page lacks are left out: the letter written
+  // stands for them.
+  bool AppendCharacter(const icu::UnicodeString& text, int32_t begin, int32_t end, std::string& out) const {
+    int32_t next = begin;
+    UChar32 c;
+    U16_NEXT(text.getBuffer(), next, end, c);
+    return Append(c, out) && AppendRange(text, next, end, true, out);
+  }
+
+ private:
+  IconvHandle toAnsi_;
+};
+
+// Created on first need (it takes milliseconds) and shared: transliterate() is
+// const, and ICU guards the rule data it shares between threads.
+const icu::Transliterator* SharedLatin() {
+  static const std::unique_ptr<icu::Transliterator> latin = CreateLatinTransliterator();
+  return latin.get();
 }
 
-std::string EncodeAnsi(const std::u32string& text) {
-  IconvHandle toAnsi;
-  if (State().iconvName != nullptr) toAnsi = OpenIconv(State().iconvName, "UTF-32LE");
+// Shared by every conversion; ICU's break iterators are cloned for each use.
+const icu::BreakIterator* CharacterPrototype() {
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+    return it;
+  }();
+  return prototype.get();
+}
+
+// Where the user-perceived characters of the text begin, and its end.
+std::vector<int32_t> CharacterBoundaries(const icu::UnicodeString& text) {
+  std::vector<int32_t> bounds;
+  std::unique_ptr<icu::BreakIterator> it;
+  if (const icu::BreakIterator* prototype = CharacterPrototype()) it.reset(prototype->clone());
+  if (it) {
+    it->setText(text);
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) bounds.push_back(b);
+    return bounds;
+  }
+  // Without ICU's break data each code point stands alone.
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) bounds.push_back(i);
+  bounds.push_back(text.length());
+  return bounds;
+}
+
+// Bidirectional marks, joiners, variation selectors: nothing to see, nothing to write.
+bool IsInvisible(const icu::UnicodeString& text, int32_t begin, int32_t end) {
+  const char16_t* units = text.getBuffer();
+  for (int32_t i = begin; i < end;) {
+    UChar32 c;
+    U16_NEXT(units, i, end, c);
+    if (!u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+  }
+  return true;
+}
+
+// A run of characters the page lacks, in plain Latin where the transliterator
+// finds it; what is still outside the page becomes "?".
+void AppendRun(icu::UnicodeString run, const icu::Transliterator* latin, const PageEncoder& page,
+               std::string& out) {
+  if (latin != nullptr) latin->transliterate(run);
+  const std::vector<int32_t> bounds = CharacterBoundaries(run);
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+    if (!page.AppendCharacter(run, bounds[k], bounds[k + 1], out) && !IsInvisible(run, bounds[k], bounds[k + 1]))
+      out.push_back('?');
+  }
+}
+
+// Composed first, so that a letter typed as base and mark is the letter the page
+// holds; then each run of characters the page lacks goes through the transliterator.
+template <typename GetLatin>
+std::string EncodeAnsi(const icu::UnicodeString& typed, GetLatin latin) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  icu::UnicodeString text = U_SUCCESS(status) ? nfc->normalize(typed, status) : typed;
+  if (U_FAILURE(status)) text = typed;
+
+  const PageEncoder page;
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (IsCombiningMark(c)) {
-      // A mark with no letter to sit on.
-      out += '?';
+  out.reserve(static_cast<size_t>(text.length()));
+  if (page.AppendRange(text, 0, text.length(), false, out)) return out;
+
+  out.clear();
+  const std::vector<int32_t> bounds = CharacterBoundaries(text);
+  int32_t runStart = -1;
+  std::string held;
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+    held.clear();
+    if (!page.AppendCharacter(text, bounds[k], bounds[k + 1], held)) {
+      if (runStart < 0) runStart = bounds[k];
       continue;
     }
-    size_t next = i + 1;
-    if (next < text.size() && IsCombiningMark(text[next])) {
-      for (const Composition& k : kCompositions) {
-        if (k.base == c && k.mark == text[next]) {
-          if (EncodeChar(k.composed, toAnsi.get())) {
-            c = k.composed;
-            ++next;
-          }
-          break;
-        }
-      }
-    }
-    if (auto bytes = EncodeChar(c, toAnsi.get())) {
-      out += *bytes;
-    } else {
-      out += EncodeFallback(c, toAnsi.get());
-    }
-    // Further marks on this letter: the letter written stands for them, as the
-    // base letter does for a precomposed character the page lacks.
-    while (next < text.size() && IsCombiningMark(text[next])) ++next;
-    i = next - 1;
+    if (runStart >= 0) AppendRun(text.tempSubStringBetween(runStart, bounds[k]), latin(), page, out);
+    runStart = -1;
+    out += held;
   }
+  if (runStart >= 0) AppendRun(text.tempSubStringBetween(runStart), latin(), page, out);
   return out;
 }
 
@@ -363,9 +272,26 @@ bool IsMultiByteCodePage() { return State().iconvName != nullptr; }
 
 bool IsDBCSLeadByte(uint8_t byte) { return State().leadBytes[byte]; }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return EncodeAnsi(DecodeUtf8(utf8)); }
+std::unique_ptr<icu::Transliterator> CreateLatinTransliterator(std::u16string_view rules) {
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError where{};
+  std::unique_ptr<icu::Transliterator> latin(icu::Transliterator::createFromRules(
+      u"Kestravo-Latin", icu::UnicodeString(false, rules.data(), LengthOf(rules)), UTRANS_FORWARD, where,
+      status));
+  if (U_FAILURE(status)) latin.reset();
+  return latin;
+}
 
-std::string Utf16ToAnsi(std::u16string_view utf16) { return EncodeAnsi(DecodeUtf16(utf16)); }
+std::string Utf16ToAnsiWith(std::u16string_view utf16, const icu::Transliterator* latin) {
+  return EncodeAnsi(UnicodeView(utf16), [latin] { return latin; });
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  // Malformed input becomes U+FFFD, never dropped.
+  return EncodeAnsi(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), LengthOf(utf8))), SharedLatin);
+}
+
+std::string Utf16ToAnsi(std::u16string_view utf16) { return EncodeAnsi(UnicodeView(utf16), SharedLatin); }
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
   std::u16string out;
@@ -399,10 +325,9 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-  const std::u32string code = DecodeUtf16(AnsiToUtf16(ansi));
+  const std::u16string wide = AnsiToUtf16(ansi);
   std::string out;
-  out.reserve(code.size());
-  for (char32_t c : code) AppendUtf8(out, c);
+  UnicodeView(wide).toUTF8String(out);
   return out;
 }
 

@@ -16,8 +16,10 @@ bool IsMultiByteCodePage();
 // True when the byte starts a double-byte character of the current code page.
 bool IsDBCSLeadByte(uint8_t byte);
 
-// Conversions into the code page. A character that the code page cannot hold
-// becomes its base letter where one exists ("Ł" -> "L") and "?" otherwise.
+// Conversions into the code page. The text is composed first; every character
+// the page holds is kept, each run of characters it lacks becomes plain Latin
+// ("Dvořák" -> "Dvorák", "Иванов" -> "Ivanov"), and what still has no place on
+// the page (an emoji) becomes "?". Malformed input is one "?" per broken sequence.
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string Utf16ToAnsi(std::u16string_view utf16);
 // Conversions out of the code page.

@@ -1,9 +1,14 @@
 #include "toolkit/CodePage.h"
+#include "toolkit/CodePageTransliteration.h"
 #include "toolkit/Exception.h"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kestravo::toolkit;
 
@@ -52,35 +57,96 @@ TEST_F(CodePage, MapsTheWindows1252SpecificBlock) {
   EXPECT_EQ(AnsiToUtf8("\xC9l\xE8ve \x80"), "Élève €");
 }
 
-TEST_F(CodePage, CharactersThePageLacksBecomeTheirBaseLetterOrAQuestionMark) {
+TEST_F(CodePage, EveryWindows1252CharacterStaysByteForByteBesideAForeignRun) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += Byte(b);
+  EXPECT_EQ(Utf16ToAnsi(AnsiToUtf16(all)), all);
+  EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all)), all);
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::u16string wide = AnsiToUtf16(Byte(b));
+    EXPECT_EQ(Utf16ToAnsi(wide + u"\u0418\u0432\u0430\u043D" + wide), Byte(b) + "Ivan" + Byte(b));
+  }
+}
+
+TEST_F(CodePage, NamesInEveryScriptReachThePageAsPlainLatin) {
   struct Row {
     const char* name;
     std::string utf8;
     std::string ansi;
   };
   const Row rows[] = {
-      {"stroke L", "Łódź", "L\xF3" "dz"},
-      {"double acute", "Erdős Ő", "Erdos O"},
-      {"comma below", "Ștefan Țepeș", "Stefan Tepes"},
-      {"caron", "Čapek Dvořák", "Capek Dvor\xE1k"},
+      // One run of each script, as ICU's Any-Latin; Latin-ASCII gives it.
+      {"Vietnamese", "Nguyễn Thị Minh Khai", "Nguyen Thi Minh Khai"},
+      {"Cyrillic", "Иванов Сергей", "Ivanov Sergej"},
+      {"Greek", "Παπαδόπουλος", "Papadopoulos"},
+      {"Han", "李小龙", "li xiao long"},
+      {"Hebrew, in logical order", "כהן", "khn"},
+      // The ayn comes out as U+02BF, which the page lacks.
+      {"Arabic, in logical order", "محمد عبد الله", "mhmd ?bd allh"},
+      {"Hangul", "김민준", "gimminjun"},
+      {"Thai", "สมชาย", "smchay"},
+      {"Japanese kanji", "亜", "ya"},
+      {"Latin Extended-A", "Łódź Erdős Ștefan Țepeș", "L\xF3" "dz Erdos Stefan Tepes"},
+      {"Latin Extended-B", "Ǻngström ǽ", "Angstr\xF6m ae"},
       {"ligature ij", "ĳs", "ijs"},
-      {"extended B", "Ǻngström ǽ", "\xC5ngstr\xF6m \xE6"},
-      {"decomposed acute composes", "e\xCC\x81t\xC3\xA9", "\xE9t\xE9"},
-      {"decomposed mark without composition keeps the letter", "o\xCC\x8B", "o"},
+      // The Windows-1252 letters around a run stay as typed.
+      {"page letter beside a foreign one", "Čapek Dvořák", "Capek Dvor\xE1k"},
+      {"page letters around a script", "Müller-Иванов Ø", "M\xFCller-Ivanov \xD8"},
+      {"a name of several scripts", "Nguyễn Thị 李", "Nguyen Thi li"},
+      {"Cyrillic and Latin joined", "Иванов-Petrov", "Ivanov-Petrov"},
+      // Decomposed input is composed first.
+      {"decomposed acute composes to the page letter", "e\xCC\x81t\xC3\xA9", "\xE9t\xE9"},
+      {"decomposed letter the page lacks", "Nguye\xCC\x82\xCC\x83n", "Nguyen"},
+      {"decomposed double acute", "o\xCC\x8B", "o"},
+      {"mark without composition: the letter stands for it", "x\xCC\x81", "x"},
       {"mark with no letter", "\xCC\x81" "a", "?a"},
-      {"narrow no-break space", "12\xE2\x80\xAF" "000", "12\xA0" "000"},
-      {"Chinese", "中文", "??"},
-      {"outside the BMP counts once", "a😀b", "a?b"},
+      {"narrow no-break space groups thousands", "12\xE2\x80\xAF" "000", "12\xA0" "000"},
+      // Nothing Latin to give: one "?" for each character seen.
+      {"emoji", "a😀b", "a?b"},
+      {"emoji sequences", "❤️ 👨‍👩‍👧 🇫🇷 👍🏽", "? ? ? ?"},
+      {"isolates around right-to-left text draw nothing", "\xE2\x81\xA7محمد\xE2\x81\xA9 Ali", "mhmd Ali"},
+      // Malformed UTF-8: each broken sequence is one "?", never dropped.
       {"malformed UTF-8", "a\xFF\xC3(b", "a??" "(b"},
       {"truncated sequence", "x\xE2\x82", "x?"},
       {"overlong encoding", "\xC0\xAF", "??"},
+      {"malformed among Cyrillic", "Ива\xFFнов", "Iva?nov"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(Utf8ToAnsi(r.utf8), r.ansi);
+    // The windows hand over UTF-16: the same text gives the same bytes.
+    const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(r.utf8);
+    EXPECT_EQ(Utf16ToAnsi(std::u16string(wide.getBuffer(), static_cast<size_t>(wide.length()))), r.ansi);
   }
   EXPECT_EQ(Utf16ToAnsi(u"Ł\xD800x\xDC00"), "L?x?");
   EXPECT_EQ(Utf16ToAnsi(u"\xD83D\xDE00"), "?");
+  EXPECT_EQ(Utf16ToAnsi(u""), "");
+  EXPECT_EQ(Utf8ToAnsi(""), "");
+}
+
+TEST_F(CodePage, WithoutATransliteratorWhatThePageLacksBecomesAQuestionMark) {
+  EXPECT_EQ(CreateLatinTransliterator(u"::No-Such-Transform;"), nullptr);
+  EXPECT_EQ(CreateLatinTransliterator(u"a > [;"), nullptr);
+
+  EXPECT_EQ(Utf16ToAnsiWith(u"Dvo\u0159\u00E1k \u0418\u0432\u0430\u043D\u043E\u0432 \U0001F600", nullptr),
+            "Dvo?\xE1k ?????? ?");
+  EXPECT_EQ(Utf16ToAnsiWith(u"Risque mod\u00E9r\u00E9, e\u0301", nullptr), "Risque mod\xE9r\xE9, \xE9");
+
+  const std::unique_ptr<icu::Transliterator> latin = CreateLatinTransliterator();
+  ASSERT_NE(latin, nullptr);
+  EXPECT_EQ(Utf16ToAnsiWith(u"Dvo\u0159\u00E1k \u0418\u0432\u0430\u043D\u043E\u0432", latin.get()),
+            "Dvor\xE1k Ivanov");
+}
+
+TEST_F(CodePage, ThreadsConvertingAtOnceShareOneTransliterator) {
+  // Under CTest each test has a process of its own: the first use is concurrent here.
+  std::vector<std::string> results(8);
+  std::vector<std::thread> threads;
+  for (std::string& result : results)
+    threads.emplace_back([&result] { result = Utf16ToAnsi(u"\u0418\u0432\u0430\u043D\u043E\u0432 \u674E"); });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& result : results) EXPECT_EQ(result, "Ivanov li");
 }
 
 TEST_F(CodePage, ShiftJisDetectsAndConvertsDoubleByteCharacters) {
@@ -125,5 +191,5 @@ TEST_F(CodePage, RejectsOtherCodePagesAndKeepsTheCurrentOne) {
   SetAnsiCodePageForTesting(1252);
   EXPECT_FALSE(IsMultiByteCodePage());
   EXPECT_FALSE(IsDBCSLeadByte(0x88));
-  EXPECT_EQ(Utf8ToAnsi("亜"), "?");
+  EXPECT_EQ(Utf8ToAnsi("亜"), "ya");
 }
