@@ -279,7 +279,13 @@ TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
       << Utf8Of(dialogs[0].ProposedName);
   EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{fs::path(target).filename().string()});
-  EXPECT_TRUE(PdfIsValid(target));
+  ASSERT_TRUE(PdfIsValid(target));
+  // The sheet carries the identity in plain Latin, the window keeps it as typed.
+  const std::string text = PdfToText(target);
+  EXPECT_NE(text.find("NGUYEN"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ivan"), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("NGUY\xE1\xBB\x84N"));
 }
 
 TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
