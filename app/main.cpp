@@ -1,10 +1,43 @@
 // KESTRAVO: the CHA2DS2-VASc score of a patient with atrial fibrillation.
 
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/programme.h"
 #include "app/widgets/ErrorDisplay.h"
 
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The command line's export says nothing but its own errors.
+void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const kestravo::app::TCommandLine command = kestravo::app::ParseCommandLine(arguments);
+  switch (command.Kind) {
+    case kestravo::app::TCommandLine::clHelp:
+      std::fputs(kestravo::app::CommandLineUsage().toLocal8Bit().constData(), stdout);
+      return 0;
+    case kestravo::app::TCommandLine::clError:
+      std::fprintf(stderr, "%s\n", command.Error.toLocal8Bit().constData());
+      return 1;
+    case kestravo::app::TCommandLine::clExport: {
+      // No window is shown, so no display is needed.
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      qInstallMessageHandler(Silent);
+      kestravo::app::TApplication application(argc, argv);
+      const auto setup = kestravo::app::PrepareApplication();
+      return kestravo::app::RunCommandLineExport(command.Export);
+    }
+    case kestravo::app::TCommandLine::clWindow: break;
+  }
   kestravo::app::TApplication application(argc, argv);
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;

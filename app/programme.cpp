@@ -363,6 +363,13 @@ void Tprogramform::Image11Click() {
 }
 
 void Tprogramform::Image9Click() {
+  ExportPdf([this]() -> std::optional<QString> {
+    if (!SaveDialogPDF->Execute()) return std::nullopt;
+    return SaveDialogPDF->FileName();
+  });
+}
+
+void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& chooseFile) {
   // The export chart in print colours, as a bitmap on the clipboard.
   PrepareExportChart(*Chart1, *Chart2);
   Clipboard().SetBitmap(Chart2->RenderToBitmap());
@@ -379,7 +386,7 @@ void Tprogramform::Image9Click() {
   toolkit::FormatSettings().DateSeparator = ' ';
   SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
                              FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
-  if (SaveDialogPDF->Execute()) PdfSheet().WriteFile(SaveDialogPDF->FileName());
+  if (const std::optional<QString> file = chooseFile()) PdfSheet().WriteFile(*file);
   Clipboard().Clear();
 }
 

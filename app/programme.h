@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <memory>
 
 class QContextMenuEvent;
@@ -38,6 +40,9 @@ class Tprogramform : public QWidget {
   void Image8Click();      // "Aide"
   void PopupMenu1Popup();  // "Quitter" and the right click
   void SaveDialogPDFShow();
+  // The export's steps with the file chosen by chooseFile (nothing: cancelled)
+  // where "Exporter" shows SaveDialogPDF; errors go to the caller.
+  void ExportPdf(const std::function<std::optional<QString>()>& chooseFile);
 
   THelpViewer& HelpViewer() { return help_; }
   // The state behind the widgets: answers, fields, sheet and chart content.

@@ -1,0 +1,170 @@
+#include "app/CommandLine.h"
+
+#include "app/programme.h"
+#include "app/widgets/AnsiText.h"
+#include "app/widgets/Dialogs.h"
+#include "toolkit/Exception.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <map>
+
+namespace kestravo::app {
+
+namespace {
+
+// The factor keys of the usage and the points they stand for.
+struct TFactorKey {
+  const char* Key;
+  int32_t TPatientSheet::*Field;
+};
+
+constexpr TFactorKey kFactorKeys[] = {
+    {"C", &TPatientSheet::PointsC},   {"H", &TPatientSheet::PointsH},  {"A2", &TPatientSheet::PointsA2},
+    {"D", &TPatientSheet::PointsD},   {"S2", &TPatientSheet::PointsS2}, {"V", &TPatientSheet::PointsV},
+    {"A", &TPatientSheet::PointsA},   {"Sc", &TPatientSheet::PointsSc},
+};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+TCommandLine Failure(const QString& message) {
+  TCommandLine result;
+  result.Kind = TCommandLine::clError;
+  result.Error = message;
+  return result;
+}
+
+// The date fields hold two-digit days and months and four-digit years.
+bool IsCompleteDate(const QString& text) {
+  static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
+  return date.match(text).hasMatch();
+}
+
+}  // namespace
+
+QString CommandLineUsage() {
+  return Utf8(
+      "Utilisation : kestravo [--pdf FICHIER.pdf [--nom NOM] [--prenom PRENOM]\n"
+      "                        [--naissance JJ/MM/AAAA] [--examen JJ/MM/AAAA]\n"
+      "                        [--oui C,H,A2,D,S2,V,A,Sc]]\n"
+      "\n"
+      "Sans option, le programme ouvre sa fen\xC3\xAAtre.\n"
+      "Avec --pdf, il \xC3\xA9" "crit la fiche de r\xC3\xA9sultats en PDF dans FICHIER.pdf, comme\n"
+      "\xC2\xAB Exporter \xC2\xBB, sans ouvrir de fen\xC3\xAAtre, et se termine.\n"
+      "\n"
+      "  --nom NOM             nom du patient (d\xC3\xA9" "faut : AURICULAIRE)\n"
+      "  --prenom PRENOM       pr\xC3\xA9nom (d\xC3\xA9" "faut : Guillaume)\n"
+      "  --naissance DATE      date de naissance JJ/MM/AAAA (d\xC3\xA9" "faut : 18/05/1965)\n"
+      "  --examen DATE         date de l'examen JJ/MM/AAAA (d\xC3\xA9" "faut : aujourd'hui)\n"
+      "  --oui LISTE           facteurs pr\xC3\xA9sents, s\xC3\xA9par\xC3\xA9s par des virgules ; les autres\n"
+      "                        sont absents (d\xC3\xA9" "faut : H seul) :\n"
+      "                        C  insuffisance cardiaque congestive\n"
+      "                        H  hypertension art\xC3\xA9rielle\n"
+      "                        A2 \xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans\n"
+      "                        D  diab\xC3\xA8te sucr\xC3\xA9\n"
+      "                        S2 accident vasculaire c\xC3\xA9r\xC3\xA9" "bral embolique\n"
+      "                        V  pathologie vasculaire\n"
+      "                        A  \xC3\xA2ge entre 65 et 75 ans\n"
+      "                        Sc sexe f\xC3\xA9minin\n"
+      "  --help                affiche cette aide\n"
+      "\n"
+      "En cas d'erreur, le message est \xC3\xA9" "crit sur la sortie d'erreur, le statut\n"
+      "de sortie est 1 et aucun fichier n'est \xC3\xA9" "crit.\n");
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
+  TCommandLine result;
+  if (arguments.isEmpty()) return result;
+  if (arguments.contains(QStringLiteral("--help"))) {
+    result.Kind = TCommandLine::clHelp;
+    return result;
+  }
+  TCommandLineExport request;
+  std::optional<QString> file;
+  const std::map<QString, std::optional<QString>*> options = {
+      {QStringLiteral("--pdf"), &file},           {QStringLiteral("--nom"), &request.Nom},
+      {QStringLiteral("--prenom"), &request.Prenom}, {QStringLiteral("--naissance"), &request.Naissance},
+      {QStringLiteral("--examen"), &request.Examen},
+  };
+  std::optional<QString> oui;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& option = arguments[i];
+    std::optional<QString>* target = nullptr;
+    if (option == QStringLiteral("--oui")) {
+      target = &oui;
+    } else if (auto found = options.find(option); found != options.end()) {
+      target = found->second;
+    } else {
+      return Failure(Utf8("Option inconnue : ") + option + Utf8(" (voir kestravo --help)"));
+    }
+    if (i + 1 >= arguments.size()) return Failure(Utf8("Valeur manquante apr\xC3\xA8s ") + option);
+    if (target->has_value()) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
+    *target = arguments[++i];
+  }
+  if (!file) return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire (voir kestravo --help)"));
+  if (file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
+  request.File = *file;
+  for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
+    if (value->has_value() && !IsCompleteDate(**value))
+      return Failure(Utf8("Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s ") + QLatin1String(option) +
+                     Utf8(" : \xC2\xAB ") + **value + Utf8(" \xC2\xBB (attendu JJ/MM/AAAA)"));
+  if (oui) {
+    std::vector<std::string> keys;
+    if (!oui->isEmpty()) {
+      for (const QString& key : oui->split(QLatin1Char(','))) {
+        const bool known = std::any_of(std::begin(kFactorKeys), std::end(kFactorKeys),
+                                       [&key](const TFactorKey& f) { return key == QLatin1String(f.Key); });
+        if (!known)
+          return Failure(Utf8("Facteur inconnu apr\xC3\xA8s --oui : \xC2\xAB ") + key +
+                         Utf8(" \xC2\xBB (facteurs : C, H, A2, D, S2, V, A, Sc)"));
+        if (std::find(keys.begin(), keys.end(), key.toStdString()) != keys.end())
+          return Failure(Utf8("Facteur donn\xC3\xA9 deux fois apr\xC3\xA8s --oui : ") + key);
+        keys.push_back(key.toStdString());
+      }
+    }
+    const auto has = [&keys](const char* key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    // The window lets one age group exclude the other; a caller giving both has a wrong record.
+    if (has("A2") && has("A"))
+      return Failure(Utf8("Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A (\xC3\xA2ge entre 65 et 75 ans) "
+                          "s'excluent"));
+    request.Oui = std::move(keys);
+  }
+  result.Kind = TCommandLine::clExport;
+  result.Export = std::move(request);
+  return result;
+}
+
+int RunCommandLineExport(const TCommandLineExport& request) {
+  try {
+    Tprogramform form;
+    SetMainWindow(&form);
+    // What showing the window runs first.
+    TScoreEngine& engine = form.Engine();
+    engine.FlatRadioButton1Click(&form);
+    if (request.Nom) form.EditNOM->SetText(*request.Nom);
+    if (request.Prenom) form.EditPRENOM->SetText(*request.Prenom);
+    if (request.Naissance) form.EditNAISSANCE->SetText(*request.Naissance);
+    if (request.Examen) engine.EditEXAMEN.SetText(ToAnsi(*request.Examen));
+    if (request.Oui) {
+      for (const TAnswerFactor& factor : engine.Factors()) {
+        const auto key = std::find_if(std::begin(kFactorKeys), std::end(kFactorKeys),
+                                      [&factor](const TFactorKey& f) { return f.Field == factor.Field; });
+        const bool yes = std::find(request.Oui->begin(), request.Oui->end(), key->Key) != request.Oui->end();
+        (yes ? factor.Oui : factor.Non).SetChecked(true);
+      }
+    }
+    form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
+    SetMainWindow(nullptr);
+    return 0;
+  } catch (const toolkit::Exception& error) {
+    SetMainWindow(nullptr);
+    std::fprintf(stderr, "%s\n", FromAnsi(error.Message()).toLocal8Bit().constData());
+  } catch (const std::exception& error) {
+    SetMainWindow(nullptr);
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+  return 1;
+}
+
+}  // namespace kestravo::app

@@ -1,0 +1,42 @@
+#pragma once
+// The export without the window, for a patient-record system or a batch:
+//   kestravo --pdf FICHIER.pdf [--nom NOM] [--prenom PRENOM]
+//            [--naissance JJ/MM/AAAA] [--examen JJ/MM/AAAA] [--oui C,H,A2,D,S2,V,A,Sc]
+// It writes the sheet "Exporter" would write for those answers, through the
+// main window's own export, with no window shown.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestravo::app {
+
+// What the command line asks for; unset values keep those of a fresh start.
+struct TCommandLineExport {
+  QString File;
+  std::optional<QString> Nom, Prenom, Naissance, Examen;
+  // The factors answered "oui" (keys as in the usage); unset: the fresh
+  // start's answers; set: every other factor is "non".
+  std::optional<std::vector<std::string>> Oui;
+};
+
+struct TCommandLine {
+  enum TKind { clWindow, clHelp, clExport, clError } Kind = clWindow;
+  TCommandLineExport Export;
+  QString Error;  // French, for standard error
+};
+
+// The arguments after the program's name.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The usage, in French.
+QString CommandLineUsage();
+
+// Runs the export in an application already created (offscreen); returns the
+// exit status: 0 on success, 1 with the message on standard error otherwise.
+int RunCommandLineExport(const TCommandLineExport& request);
+
+}  // namespace kestravo::app
