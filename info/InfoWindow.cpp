@@ -5,10 +5,13 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 // The pictures are resources of the widgets library.
 static void InitInfoPictureResources() { Q_INIT_RESOURCE(pictures); }
@@ -84,9 +87,22 @@ void TInfoWindow::contextMenuEvent(QContextMenuEvent* event) {
   PopupMenu1Popup();
 }
 
+QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt::Alignment alignment) {
+  const QFontMetrics metrics(font);
+  QRect box = bounds;
+  box.setHeight(std::max(box.height(), metrics.height()));
+  if (alignment & Qt::AlignLeft) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    box.setWidth(std::max(box.width(), metrics.horizontalAdvance(text.left(end))));
+  }
+  return box;
+}
+
 TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
                               toolkit::TColor color, Qt::Alignment alignment) {
-  return new TLabel(this, caption, bounds, InfoFont(pixelSize, bold), ToQColor(color), alignment);
+  const QFont font = InfoFont(pixelSize, bold);
+  return new TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, ToQColor(color), alignment);
 }
 
 TImage* TInfoWindow::AddDisc(const QRect& bounds) {

@@ -33,7 +33,7 @@ class TInfoWindow : public QWidget {
  protected:
   TInfoWindow(QWidget* parent, const QString& name, const QString& caption, const QSize& client);
 
-  // A transparent Arial text that keeps its box.
+  // A transparent Arial text in its box (see FittedBox).
   TLabel* AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold, toolkit::TColor color,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
   TImage* AddDisc(const QRect& bounds);
@@ -42,6 +42,11 @@ class TInfoWindow : public QWidget {
 
   void contextMenuEvent(QContextMenuEvent* event) override;
 };
+
+// The box of a text: its place and size, unless the text would be cut there (a
+// descender below it, the last letter of a left-aligned text past its right
+// edge); it then grows right and down by the pixels the text needs.
+QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt::Alignment alignment);
 
 // "Arial" at a pixel size.
 QFont InfoFont(int pixelSize, bool bold = false);

@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 namespace kestravo::app {
 
 namespace {
@@ -43,11 +41,8 @@ TProposForm::TProposForm(QWidget* parent, std::unique_ptr<TFaderClock> clock)
     auto* label = new TAsUrlLabel(this, Utf8(text), target);
     label->setObjectName(QLatin1String(name));
     label->setFont(InfoFont(16));
-    // An address is no use cut: the box grows to the right when its text needs it.
-    QRect box = bounds;
-    box.setWidth(std::max(box.width(), label->fontMetrics().horizontalAdvance(label->text())));
-    label->setGeometry(box);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(FittedBox(bounds, label->font(), label->text(), label->alignment()));
     label->SetColors(ToQColor(kWhite), ToQColor(kInfoGold));
     return label;
   };
