@@ -337,7 +337,9 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
                                                                    : "kestravo::app::TFormuleForm"));
     EXPECT_EQ(openings[i].Window, i % 2 ? static_cast<QWidget*>(&about) : static_cast<QWidget*>(&results));
     EXPECT_LE((answers.Seen[i].Geometry.center() - openings[i].MainCentre).manhattanLength(), 2);
-    if (i >= 2) EXPECT_EQ(openings[i].Picture, openings[i - 2].Picture);
+    if (i >= 2) {
+      EXPECT_EQ(openings[i].Picture, openings[i - 2].Picture);
+    }
   }
   EXPECT_NE(openings[0].MainCentre, openings[2].MainCentre);
   EXPECT_FALSE(results.isVisible());

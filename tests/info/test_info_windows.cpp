@@ -382,8 +382,11 @@ TEST_F(InfoWindows, Screenshots) {
           }
       SCOPED_TRACE(line.Words.join(QLatin1Char(' ')).toStdString());
       EXPECT_LE(left, box.left() + 2);
-      if (line.Stretched) EXPECT_GE(right, box.right() - 2);
-      else EXPECT_LT(right, box.right() - 20);
+      if (line.Stretched) {
+        EXPECT_GE(right, box.right() - 2);
+      } else {
+        EXPECT_LT(right, box.right() - 20);
+      }
     }
   }
 

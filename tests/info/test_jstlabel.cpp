@@ -75,7 +75,9 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
     int natural = -space;
     for (const QString& word : line.Words) natural += space + metrics.horizontalAdvance(word);
     // A line of one word can only be wider than the box when that word is a single letter.
-    if (line.Words.size() > 1 || line.Words.front().size() > 1) EXPECT_LE(natural, c.Width);
+    if (line.Words.size() > 1 || line.Words.front().size() > 1) {
+      EXPECT_LE(natural, c.Width);
+    }
     if (!last && line.Words.size() > 1) {
       EXPECT_TRUE(line.Stretched);
       EXPECT_EQ(line.Width, c.Width);
@@ -93,7 +95,9 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
       EXPECT_EQ(line.Width, natural);
     }
     // Broken to fit: the next line's first word would not have fitted here.
-    if (!last) EXPECT_GT(natural + space + metrics.horizontalAdvance(lines[i + 1].Words.front()), c.Width);
+    if (!last) {
+      EXPECT_GT(natural + space + metrics.horizontalAdvance(lines[i + 1].Words.front()), c.Width);
+    }
     for (const QString& word : line.Words) rebuilt += word + QLatin1Char('|');
   }
   // Words as written, in order; a word wider than the box comes back whole from
@@ -105,10 +109,12 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
     while (joined.size() < word.size() && next < placed.size()) {
       const QString& piece = placed[next++];
       joined += piece;
-      if (joined.size() < word.size() && piece.size() > 1)
+      if (piece.size() > 1) {
         EXPECT_LE(metrics.horizontalAdvance(piece), c.Width) << piece.toStdString();
-      if (joined.size() < word.size())
+      }
+      if (joined.size() < word.size()) {
         EXPECT_GT(metrics.horizontalAdvance(piece + word.at(joined.size())), c.Width) << piece.toStdString();
+      }
     }
     EXPECT_EQ(joined, word);
   }
@@ -147,8 +153,11 @@ TEST(JustifiedLabel, PaintsFlushOnBothSides) {
       const QRect ink = InkBox(image, QRect(0, lines[i].Top, width, height), qRgb(255, 255, 255));
       ASSERT_FALSE(ink.isEmpty()) << "line " << i;
       EXPECT_LE(ink.left(), 2) << "line " << i;
-      if (lines[i].Stretched) EXPECT_GE(ink.right(), width - 3) << "line " << i;
-      else EXPECT_LE(ink.right(), lines[i].Width + 1) << "line " << i;
+      if (lines[i].Stretched) {
+        EXPECT_GE(ink.right(), width - 3) << "line " << i;
+      } else {
+        EXPECT_LE(ink.right(), lines[i].Width + 1) << "line " << i;
+      }
     }
     EXPECT_FALSE(lines.back().Stretched);
     EXPECT_LT(lines.back().Width, width - 20);
