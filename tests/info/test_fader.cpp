@@ -122,7 +122,8 @@ QImage Paint(TTextFader& fader) {
 // proportion, also where their letters overlap.
 TEST(TextFader, BlendsTheTwoLinesInProportion) {
   InstallFontSubstitutes();
-  TFaderOnHand hand(QStringList{QStringLiteral("Ancien interne des hôpitaux"), QStringLiteral("Membre de la Société")});
+  TFaderOnHand hand(
+      QStringList{QString::fromUtf8("Ancien interne des hôpitaux"), QString::fromUtf8("Membre de la Société")});
   hand.clock->AdvanceTo(750);
   const QImage first = Paint(*hand.fader);
   hand.clock->AdvanceTo(2750);

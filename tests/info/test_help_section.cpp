@@ -28,8 +28,8 @@ TEST(HelpSection, ContentsLeadToTheirSections) {
   const QString html = QString::fromUtf8(file.readAll());
   const qsizetype contentsEnd = html.indexOf(QStringLiteral("</ul>"));
   QStringList entries;
-  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("href=\"#(\\w+)\"")).globalMatch(html.left(contentsEnd)))
-    entries << m.captured(1);
+  const QRegularExpression link(QStringLiteral("href=\"#(\\w+)\""));
+  for (const QRegularExpressionMatch& m : link.globalMatch(html.left(contentsEnd))) entries << m.captured(1);
   ASSERT_TRUE(entries.contains(QStringLiteral("fenetres")));
   EXPECT_EQ(entries.indexOf(QStringLiteral("fenetres")) + 1, entries.indexOf(QStringLiteral("clavier")));
   qsizetype previous = contentsEnd;
@@ -49,12 +49,16 @@ TEST(HelpSection, ResultsAndAboutWindowsAreExplained) {
   ASSERT_TRUE(viewer.Window()->FileFound());
   QTextBrowser& browser = viewer.Window()->Browser();
   const QString text = browser.toPlainText();
-  const qsizetype from = text.indexOf(QString::fromUtf8("Les fenêtres Résultats et A propos"), text.indexOf(QStringLiteral("Utilisation au clavier")) + 1);
-  const qsizetype to = text.indexOf(QStringLiteral("Utilisation au clavier"), from);
+  // The heading comes after the contents, which name both sections too.
+  const QString keyboard = QStringLiteral("Utilisation au clavier");
+  const QString heading = QString::fromUtf8("Les fenêtres Résultats et A propos");
+  const qsizetype from = text.indexOf(heading, text.indexOf(keyboard) + 1);
+  const qsizetype to = text.indexOf(keyboard, from);
   ASSERT_NE(from, -1);
   ASSERT_GT(to, from);
   const QString section = text.mid(from, to - from);
-  for (const char* topic : {"clic droit", "centrées sur la fenêtre principale", "ne montre pas les valeurs du patient",
+  for (const char* topic : {"clic droit", "centrées sur la fenêtre principale",
+                            "ne montre pas les valeurs du patient",
                             "acide acétylsalicylique", "rivaroxaban", "Note de décembre 2026",
                             "consultez les recommandations en vigueur avant toute prescription", "deux secondes",
                             "Site Web", "E mail", "programme de messagerie"})

@@ -191,7 +191,8 @@ TEST_F(InfoWindows, AboutWindowContent) {
   EXPECT_FALSE(about.TextFader1->font().bold());
   EXPECT_EQ(about.TextFader1->palette().color(QPalette::WindowText), kWhite);
   ASSERT_EQ(about.TextFader1->Lines().size(), 9);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(about.TextFader1->Lines()[i], Utf8(credits::kCredentials[static_cast<size_t>(i)]));
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(about.TextFader1->Lines()[i], Utf8(credits::kCredentials[static_cast<size_t>(i)]));
 
   auto* disc = about.findChild<TImage*>(QStringLiteral("ImageDisc"));
   ASSERT_NE(disc, nullptr);
@@ -247,7 +248,8 @@ QRect InkOutside(const QSize& box, const QFont& font, int flags, const QString& 
 
 // With Arial's widths every text shows whole in its box: nothing cut on any side.
 TEST_F(InfoWindows, EveryTextFitsItsBox) {
-  if (!ArialMetrics()) GTEST_SKIP() << "\"Arial\" is drawn here with other widths than Arial's (install fonts-liberation2)";
+  if (!ArialMetrics())
+    GTEST_SKIP() << "\"Arial\" is drawn here with other widths than Arial's (install fonts-liberation2)";
   TFormuleForm results;
   TProposForm about;
   for (const QWidget* window : {static_cast<const QWidget*>(&results), static_cast<const QWidget*>(&about)})
@@ -264,7 +266,8 @@ TEST_F(InfoWindows, EveryTextFitsItsBox) {
     EXPECT_LE(shown.back().Top + LineHeight(paragraph->fontMetrics()), paragraph->height());
   }
   for (const QString& line : about.TextFader1->Lines()) {
-    const QRect out = InkOutside(about.TextFader1->size(), about.TextFader1->font(), Qt::AlignCenter | Qt::TextWordWrap, line);
+    const QRect out =
+        InkOutside(about.TextFader1->size(), about.TextFader1->font(), Qt::AlignCenter | Qt::TextWordWrap, line);
     EXPECT_TRUE(out.isNull()) << line.toStdString();
   }
 }

@@ -123,7 +123,8 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
   // What shows: the lines that start inside the box.
   QWidget parent;
   TJstLabel label(&parent, QString::fromUtf8(c.Text), QRect(0, 0, c.Width, c.Height), font, Qt::black);
-  const size_t shown = std::min(lines.size(), static_cast<size_t>((c.Height + lineHeight - 1) / std::max(1, lineHeight)));
+  const size_t starting = static_cast<size_t>((c.Height + lineHeight - 1) / lineHeight);
+  const size_t shown = std::min(lines.size(), starting);
   EXPECT_EQ(label.VisibleLines().size(), shown);
   EXPECT_GE(lines.size(), c.MinLines);
   EXPECT_EQ(shown < lines.size(), c.Cut);
