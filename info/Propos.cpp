@@ -1,24 +1,54 @@
 #include "info/Propos.h"
 
-#include <QContextMenuEvent>
+#include "app/widgets/Credits.h"
+#include "app/widgets/TextFader.h"
+
+#include <QStringList>
 
 namespace kestravo::app {
 
-TProposForm::TProposForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  setObjectName(QStringLiteral("ProposForm"));
-  setWindowTitle(QStringLiteral(" A propos"));
-  setFixedSize(401, 236);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(140, 132, 104));
-  setPalette(palette);
-  setAutoFillBackground(true);
+namespace {
+
+constexpr toolkit::TColor kWhite = 16777215;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QStringList Credentials() {
+  QStringList lines;
+  for (const char* line : credits::kCredentials) lines << Utf8(line);
+  return lines;
 }
 
-void TProposForm::PopupMenu1Popup() { hide(); }
+}  // namespace
 
-void TProposForm::contextMenuEvent(QContextMenuEvent* event) {
-  event->accept();
-  PopupMenu1Popup();
+TProposForm::TProposForm(QWidget* parent, std::unique_ptr<TFaderClock> clock)
+    : TInfoWindow(parent, QStringLiteral("ProposForm"), QStringLiteral(" A propos"), QSize(401, 236)) {
+  // Created first, so that it lies behind the texts.
+  AddDisc(QRect(148, 11, 105, 105));
+
+  const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+  AddLabel(Utf8(credits::kAboutFirstLine), {55, 16, 289, 22}, 16, true, kWhite, centred);
+  AddLabel(Utf8(credits::kAuthorTitleAndName), {56, 44, 289, 22}, 21, false, kInfoPaleYellow, centred);
+  AddLabel(Utf8(credits::kAuthorProfession), {56, 68, 289, 22}, 16, false, kWhite, centred);
+  TextFader1 = new TTextFader(this, Credentials(), {26, 88, 349, 25}, InfoFont(13), ToQColor(kWhite), std::move(clock));
+  TextFader1->setObjectName(QStringLiteral("TextFader1"));
+
+  AddFooter({1, 124, 399, 52}, {47, 4, 306, 45});
+
+  AddLabel(Utf8("Site Web :"), {60, 184, 77, 19}, 16, true, kWhite);
+  AddLabel(Utf8("E mail :"), {74, 204, 56, 19}, 16, true, kWhite);
+  auto link = [this](const char* text, const QUrl& target, const QRect& bounds, const char* name) {
+    auto* label = new TAsUrlLabel(this, Utf8(text), target);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(InfoFont(16));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(FittedBox(bounds, label->font(), label->text(), label->alignment()));
+    label->SetColors(ToQColor(kWhite), ToQColor(kInfoGold));
+    return label;
+  };
+  AsUrlLabel1 = link(credits::kWebText, QUrl(Utf8(credits::kWebUrl)), {143, 184, 206, 18}, "AsUrlLabel1");
+  AsUrlLabel2 = link(credits::kMailAddress, QUrl(QStringLiteral("mailto:") + Utf8(credits::kMailAddress)),
+                     {135, 204, 200, 18}, "AsUrlLabel2");
 }
 
 }  // namespace kestravo::app

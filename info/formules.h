@@ -1,22 +1,26 @@
 #pragma once
-// The results window: the score's table and the treatment it suggests.
+// The results window: the score's letters, factors and points, what the score
+// is for and the treatment it suggests. Its content is fixed: it shows none of
+// the patient's values.
 
-#include <QWidget>
-
-class QContextMenuEvent;
+#include "info/InfoWindow.h"
 
 namespace kestravo::app {
 
-class TFormuleForm : public QWidget {
+class TJstLabel;
+
+class TFormuleForm : public TInfoWindow {
   Q_OBJECT
  public:
   explicit TFormuleForm(QWidget* parent = nullptr);
 
-  // A right click anywhere closes the window.
-  void PopupMenu1Popup();
+  // The two justified paragraphs: what the score is for, what it leads to.
+  TJstLabel* JstLabel1 = nullptr;
+  TJstLabel* JstLabel2 = nullptr;
 
- protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
+ private:
+  void BuildScoreTable();
+  void BuildRecommendations();
 };
 
 }  // namespace kestravo::app

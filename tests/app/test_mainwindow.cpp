@@ -9,6 +9,7 @@
 #include "info/formules.h"
 #include "sheets/Impression.h"
 #include "sheets/PdfSheet.h"
+#include "tests/info/InfoTestSupport.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -297,27 +298,51 @@ TEST_F(MainWindow, ExportRunsWithoutQuestion) {
   EXPECT_EQ(&source.Sheet, &form->Engine().Sheet());
 }
 
+// Each opening shows the same window, modally, centred on the main window
+// wherever it was moved, and with the same content whatever the answers.
 TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
   TFormuleForm results;
-  TProposForm about;
+  auto clock = std::make_unique<infotest::TManualClock>();
+  infotest::TManualClock& time = *clock;
+  TProposForm about(nullptr, std::move(clock));
+  time.AdvanceTo(750);  // the first credential, whole, at every opening
   FormuleForm = &results;
   ProposForm = &about;
-  form->move(40, 30);
-  TModalAnswerer answers([](QWidget& modal) {
+  struct TOpening {
+    QWidget* Window;
+    QPoint MainCentre;
+    QImage Picture;
+  };
+  std::vector<TOpening> openings;
+  TModalAnswerer answers([&](QWidget& modal) {
     EXPECT_TRUE(modal.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), &modal);
+    openings.push_back({&modal, form->frameGeometry().center(), modal.grab().toImage()});
     RightClick(modal, QPoint(30, 30));
   });
-  for (int i = 0; i < 2; ++i) {
+  for (const QPoint place : {QPoint(40, 30), QPoint(260, 170)}) {
+    form->move(place);
     QTest::mouseClick(form->Image2, Qt::LeftButton);
     QTest::mouseClick(form->Image7, Qt::LeftButton);
+    // Another patient for the second opening.
+    for (TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
+                                  form->FlatRadioButton9, form->RadioButton3, form->RadioButton5})
+      ClickAnswer(yes);
   }
+  EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("9"));
   ASSERT_EQ(answers.Seen.size(), 4u);
+  ASSERT_EQ(openings.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("opening " + std::to_string(i));
     EXPECT_EQ(answers.Seen[i].ClassName, QString::fromLatin1(i % 2 ? "kestravo::app::TProposForm"
                                                                    : "kestravo::app::TFormuleForm"));
-    EXPECT_LE((answers.Seen[i].Geometry.center() - form->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(openings[i].Window, i % 2 ? static_cast<QWidget*>(&about) : static_cast<QWidget*>(&results));
+    EXPECT_LE((answers.Seen[i].Geometry.center() - openings[i].MainCentre).manhattanLength(), 2);
+    if (i >= 2) {
+      EXPECT_EQ(openings[i].Picture, openings[i - 2].Picture);
+    }
   }
+  EXPECT_NE(openings[0].MainCentre, openings[2].MainCentre);
   EXPECT_FALSE(results.isVisible());
   EXPECT_FALSE(about.isVisible());
   FormuleForm = nullptr;

@@ -1,0 +1,124 @@
+#include "info/InfoWindow.h"
+
+#include "app/widgets/Pictures.h"
+#include "toolkit/Exception.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+// The pictures are resources of the widgets library.
+static void InitInfoPictureResources() { Q_INIT_RESOURCE(pictures); }
+
+namespace kestravo::app {
+
+namespace {
+
+// The SVG source without the rectangles lying directly on its root: the
+// backdrop of the chart's disc.
+QByteArray WithoutBackdrop(const QByteArray& svg) {
+  QByteArray result;
+  QXmlStreamReader reader(svg);
+  QXmlStreamWriter writer(&result);
+  int depth = 0;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isStartElement()) {
+      if (depth == 1 && reader.name() == QLatin1String("rect")) {
+        reader.skipCurrentElement();
+        continue;
+      }
+      ++depth;
+    } else if (reader.isEndElement()) {
+      --depth;
+    }
+    writer.writeCurrentToken(reader);
+  }
+  if (reader.hasError()) throw toolkit::Exception("GreyDiscPicture --" + reader.errorString().toStdString());
+  return result;
+}
+
+}  // namespace
+
+QImage GreyDiscPicture(const QSize& size) {
+  static const bool initialised = (InitInfoPictureResources(), true);
+  (void)initialised;
+  QFile file(PictureResource(TPicture::GreyDisc));
+  if (!file.open(QIODevice::ReadOnly))
+    throw toolkit::Exception("GreyDiscPicture --cannot read " + file.fileName().toStdString());
+  QSvgRenderer renderer(WithoutBackdrop(file.readAll()));
+  if (!renderer.isValid()) throw toolkit::Exception("GreyDiscPicture --cannot draw " + file.fileName().toStdString());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+QImage BannerPicture(const QSize& box) {
+  return RenderPicture(TPicture::Banner, PictureSize(TPicture::Banner).scaled(box, Qt::KeepAspectRatio));
+}
+
+QFont InfoFont(int pixelSize, bool bold) { return ControlFont(QStringLiteral("Arial"), pixelSize, bold); }
+
+TInfoWindow::TInfoWindow(QWidget* parent, const QString& name, const QString& caption, const QSize& client)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  setFixedSize(client);
+  setFont(ControlFont(QStringLiteral("MS Sans Serif"), 11));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(kInfoKhaki));
+  setPalette(palette);
+  setAutoFillBackground(true);
+}
+
+void TInfoWindow::PopupMenu1Popup() { hide(); }
+
+void TInfoWindow::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  PopupMenu1Popup();
+}
+
+QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt::Alignment alignment) {
+  const QFontMetrics metrics(font);
+  QRect box = bounds;
+  box.setHeight(std::max(box.height(), metrics.height()));
+  if (alignment & Qt::AlignLeft) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    box.setWidth(std::max(box.width(), metrics.horizontalAdvance(text.left(end))));
+  }
+  return box;
+}
+
+TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
+                              toolkit::TColor color, Qt::Alignment alignment) {
+  const QFont font = InfoFont(pixelSize, bold);
+  return new TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, ToQColor(color), alignment);
+}
+
+TImage* TInfoWindow::AddDisc(const QRect& bounds) {
+  auto* disc = new TImage(this, GreyDiscPicture(bounds.size()), bounds);
+  disc->setObjectName(QStringLiteral("ImageDisc"));
+  return disc;
+}
+
+TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner) {
+  auto* footer = new TGradPan(this);
+  footer->setObjectName(QStringLiteral("GradPan1"));
+  footer->setGeometry(band);
+  footer->SetColor(ToQColor(kInfoGold));
+  auto* picture = new TImage(footer, BannerPicture(banner.size()), banner);
+  picture->setObjectName(QStringLiteral("ImageBanner"));
+  return footer;
+}
+
+}  // namespace kestravo::app
