@@ -31,6 +31,6 @@ inline constexpr std::array<const char*, 9> kCredentials = {
 // Links: the text shown and the target handed to the desktop.
 inline constexpr char kWebText[] = "www.example.org/kestravo";
 inline constexpr char kWebUrl[] = "https://www.example.org/kestravo";
-inline constexpr char kMailAddress[] = "claude.exemple@example.org";
+inline constexpr char kMailAddress[] = "c.exemple@example.org";
 
 }  // namespace kestravo::app::credits

@@ -338,7 +338,7 @@ TEST_F(InfoWindows, LinksOpenTheirTargets) {
   QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
   ASSERT_EQ(clicked.size(), 2);
   EXPECT_EQ(clicked[0], QUrl(QStringLiteral("https://www.example.org/kestravo")));
-  EXPECT_EQ(clicked[1], QUrl(QStringLiteral("mailto:claude.exemple@example.org")));
+  EXPECT_EQ(clicked[1], QUrl(QStringLiteral("mailto:c.exemple@example.org")));
   EXPECT_EQ(catcher.Urls.size(), 2);
 }
 
