@@ -7,6 +7,7 @@
 #include "app/widgets/ScoreChart.h"
 #include "toolkit/Exception.h"
 
+#include <QPainter>
 #include <QPrinter>
 
 namespace kestravo::app {
@@ -91,6 +92,16 @@ QImage ClipboardBitmapOr(const QImage& fallback) {
   return fallback;
 }
 
+// The band's pictures are opaque bitmaps: a page without transparency goes
+// through the spooler's filters as text and shapes, not as one raster image.
+QImage OnWhite(const QImage& picture) {
+  QImage opaque(picture.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter painter(&opaque);
+  painter.drawImage(0, 0, picture);
+  return opaque;
+}
+
 // The live chart between steps 3 and 5 of the transfer is in print colours;
 // whatever happens in between, it leaves with its screen colours and its back
 // image.
@@ -157,8 +168,8 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
       }
     }
   }
-  QRImage2->SetPicture(RenderPicture(TPicture::Banner, QSize(465, 89)));
-  QRImage1->SetPicture(RenderPicture(TPicture::TradeMark, QSize(107, 37)));
+  QRImage2->SetPicture(OnWhite(RenderPicture(TPicture::Banner, QSize(465, 89))));
+  QRImage1->SetPicture(OnWhite(RenderPicture(TPicture::TradeMark, QSize(107, 37))));
   OnNeedData = [this](QObject& sender, bool& moreData) { QuickRepNeedData(sender, moreData); };
 }
 
