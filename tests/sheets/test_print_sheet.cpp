@@ -116,9 +116,13 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
     EXPECT_GE(line.left(), box.left() - 0.3) << name;
     EXPECT_LE(line.right(), box.right() + 0.3) << name;
     EXPECT_LT(line.top(), box.top() + 1.2) << name;  // the line starts at the box's top
-    if (label->Alignment & Qt::AlignRight) EXPECT_NEAR(line.right(), box.right(), 0.8) << name;
-    if (label->Alignment & Qt::AlignHCenter) EXPECT_NEAR(line.center().x(), box.center().x(), 1.0) << name;
-    if (label->Alignment == Qt::AlignLeft) EXPECT_NEAR(line.left(), box.left(), 0.8) << name;
+    if (label->Alignment & Qt::AlignRight) {
+      EXPECT_NEAR(line.right(), box.right(), 0.8) << name;
+    } else if (label->Alignment & Qt::AlignHCenter) {
+      EXPECT_NEAR(line.center().x(), box.center().x(), 1.0) << name;
+    } else {
+      EXPECT_NEAR(line.left(), box.left(), 0.8) << name;
+    }
   }
   EXPECT_EQ(labels, 36);
 
