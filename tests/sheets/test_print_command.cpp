@@ -87,6 +87,13 @@ TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysNothing) {
   TCupsServerScope nowhere("localhost:" + std::to_string(ClosedLocalPort()));
   ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
   const TChartLook before = LookOf(*form->Chart1);
+  {
+    TModalAnswerer answers(apptest::Answer(QStringLiteral("&Non")));
+    ClickPrint();
+    ASSERT_EQ(answers.Seen.size(), 1u);
+  }
+  EXPECT_TRUE(ClipboardUntouched());
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), QStringLiteral("QRLabel2"));
   TModalAnswerer answers(AnswerOuiThenOk);
   ClickPrint();
   ASSERT_EQ(answers.Seen.size(), 1u) << "a box after the question";

@@ -216,6 +216,7 @@ TEST_F(PrintedSheet, HostileIdentityPrintsAsTypedWithoutCrash) {
     for (const QString& word : c.Readable)
       EXPECT_FALSE(WordsIn(pages, word, identity).empty()) << word.toStdString();
     const QImage page = RenderPdfToImage(pdf, 300);
+    page.copy(QRect(1000, 370, 1200, 190)).save(QString::fromStdString(dir + "/" + c.Name + ".png"));
     EXPECT_GT(DarkFractionMm(page, OnPage(Box("QRLabel2")), 200), 0.01) << "nothing drawn";
     ExpectIdentityInsideItsBoxes(page, c.Name);
   }
