@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6
   libjpeg62-turbo-dev
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf libcups2-dev
   qpdf poppler-utils mupdf-tools hyperfine
   locales python3
   libicu-dev

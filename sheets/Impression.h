@@ -1,25 +1,56 @@
 #pragma once
 // The printed result sheet: a one-band print report, never shown, only printed.
+// Its value labels are filled from the main window just before printing; its
+// chart holder receives a copy of the live chart in print colours while the
+// page is generated.
 
+#include "sheets/QuickRep.h"
 #include "sheets/SheetSource.h"
 
-#include <QObject>
+#include <QImage>
+
+class QPrinter;
 
 namespace kestravo::app {
 
-class TQuickReportImage : public QObject {
+class TQuickReportImage : public TQuickRep {
   Q_OBJECT
  public:
   explicit TQuickReportImage(QObject* parent = nullptr);
+  ~TQuickReportImage() override;
 
   // Fills the value labels from source and prints the sheet at once on the
-  // default printer (no preview, no printer dialog).
+  // default printer (no preview, no printer dialog, no progress window).
+  // Without a printer nothing happens; a printer or spooler failure raises
+  // toolkit::Exception.
   void PrintSheet(const TSheetSource& source);
+  // The same, onto a printer set up by the caller (a PDF file).
+  void PrintSheetTo(const TSheetSource& source, QPrinter& printer);
 
-  // How many times PrintSheet ran.
+  // Step 2 of the print command: the identity as typed, the points, the score
+  // and the risk.
+  void FillValues(const TSheetSource& source);
+
+  // The need-data handler: carries the live chart, in print colours, into
+  // QRChart1 through the clipboard.
+  void QuickRepNeedData(QObject& sender, bool& MoreData);
+
+  // A label of the band by name (QRLabel1 ... QRLabel39); raises when none.
+  TQRLabel& Label(const QString& name) const;
+
+  // How many sheets were handed to the printer.
   int PrintCount() const { return printCount_; }
 
+  TQRBand* DetailBand1 = nullptr;
+  TQRChart* QRChart1 = nullptr;
+  TQRImage* QRImage1 = nullptr;  // the trade-mark sign
+  TQRImage* QRImage2 = nullptr;  // the banner
+
  private:
+  // The live chart while a print runs.
+  TScoreChart* liveChart_ = nullptr;
+  // The back image as it went to the clipboard, should the clipboard lose it.
+  QImage backImageCopy_;
   int printCount_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "sheets/Impression.h"
 #include "sheets/PdfSheet.h"
 #include "tests/info/InfoTestSupport.h"
+#include "tests/sheets/CupsTestSupport.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -266,9 +267,13 @@ TEST_F(MainWindow, AccessLettersAnswerTheQuestion) {
   EXPECT_EQ(terminate.count(), 1);
 }
 
-TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
+TEST_F(MainWindow, PrintAsksFirstAndFillsAndPrintsTheSheetOnOui) {
+  // No spooler answers: the command runs to its end and prints nothing
+  // (printing itself is tested against a real spooler with the sheets).
+  testsupport::TCupsServerScope nowhere("localhost:" + std::to_string(testsupport::ClosedLocalPort()));
   TQuickReportImage report;
   QuickReportImage = &report;
+  const QString placeholder = report.Label(QStringLiteral("QRLabel2")).Caption();
   {
     TModalAnswerer answers(Answer(QStringLiteral("&Non")));
     QTest::mouseClick(form->Image11, Qt::LeftButton);
@@ -278,11 +283,17 @@ TEST_F(MainWindow, PrintAsksFirstAndPrintsOnOui) {
     EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("Confirmation"));
   }
   EXPECT_EQ(report.PrintCount(), 0);
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), placeholder);
   {
     TModalAnswerer answers(Answer(QStringLiteral("&Oui")));
     QTest::mouseClick(form->Image11, Qt::LeftButton);
+    EXPECT_EQ(answers.Seen.size(), 1u);
   }
-  EXPECT_EQ(report.PrintCount(), 1);
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), QStringLiteral("AURICULAIRE"));
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel4")).Caption(), QStringLiteral("18/05/1965"));
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel8")).Caption(), QStringLiteral("1"));
+  EXPECT_EQ(report.Label(QStringLiteral("QRLabel39")).Caption(), QStringLiteral("1,3"));
+  EXPECT_EQ(report.PrintCount(), 0);
   QuickReportImage = nullptr;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// Hands a printed document (a PDF file) to the system's print spooler.
+
+#include <QPrinter>
+#include <QString>
+
+namespace kestravo::app {
+
+struct TPrintJob {
+  QString Queue;     // the printer's name as Qt lists it ("PDF", "PDF/instance")
+  QString FileName;  // the PDF document
+  QString Title;     // the job's name
+  QString Media;     // "A4"
+  bool Landscape = false;
+  int Copies = 1;
+  QPrinter::DuplexMode Duplex = QPrinter::DuplexNone;
+};
+
+// Submits the job; raises toolkit::Exception with the spooler's reason when
+// the job is refused (queue gone, not accepting jobs, server unreachable).
+void SubmitPrintJob(const TPrintJob& job);
+
+}  // namespace kestravo::app
