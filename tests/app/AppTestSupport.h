@@ -15,7 +15,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -80,6 +83,19 @@ inline void ClickButton(QWidget& modal, const QString& text) {
 
 inline std::function<void(QWidget&)> Answer(const QString& text) {
   return [text](QWidget& modal) { ClickButton(modal, text); };
+}
+
+// Answers the export's file dialog as a user does: the name typed into its
+// name field, then its "Enregistrer". False (and nothing done) when the window
+// is not a file dialog.
+inline bool SaveAs(QWidget& modal, const QString& fileName) {
+  auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* buttons = modal.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+  if (!edit || !save) return false;
+  edit->setText(fileName);
+  save->click();
+  return true;
 }
 
 // The context-menu request that a right click of the user makes at a point of

@@ -82,15 +82,10 @@ TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
   const QString windowFile = dir + QStringLiteral("/fenetre.pdf");
   {
     TModalAnswerer answers([&](QWidget& modal) {
-      auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      auto* buttons = modal.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      if (!edit || !buttons) {
+      if (!SaveAs(modal, windowFile)) {
         ADD_FAILURE() << "not the file dialog";
         modal.hide();
-        return;
       }
-      edit->setText(windowFile);
-      buttons->button(QDialogButtonBox::Save)->click();
     });
     QTest::mouseClick(form->Image9, Qt::LeftButton);
   }

@@ -110,15 +110,10 @@ TEST_F(Endurance, ExportsAndPrintsAllDayWithoutGrowthAndWithWholeFiles) {
       }
       return;
     }
-    auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    auto* buttons = modal.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    if (!edit || !buttons) {
+    if (!SaveAs(modal, QString::fromStdString(target))) {
       unexpected.push_back(QString::fromLatin1(modal.metaObject()->className()));
       modal.hide();
-      return;
     }
-    edit->setText(QString::fromStdString(target));
-    buttons->button(QDialogButtonBox::Save)->click();
   });
 
   std::mt19937 random(20261221);

@@ -2,6 +2,7 @@
 // answered, the file read back with the PDF readers.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 
 #include "app/widgets/AnsiText.h"
@@ -101,12 +102,7 @@ class Export : public TMainWindowFixture {
           return;
         }
         if (!answerOverwrite.isEmpty()) AnswerNextMessageBox(answerOverwrite, dialog);
-        ASSERT_NE(edit, nullptr);
-        edit->setText(QString::fromStdString(path));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        ASSERT_NE(save, nullptr);
-        save->click();
+        EXPECT_TRUE(apptest::SaveAs(*dialog, QString::fromStdString(path)));
         return;
       }
       if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
@@ -299,23 +295,6 @@ TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
   EXPECT_FALSE(Clipboard().HasBitmap());
 }
 
-// A file stream that fails once a budget is spent, as a full disk does.
-class TFailingStream : public toolkit::TStream {
- public:
-  TFailingStream(toolkit::TStream& target, int64_t budget) : target_(target), budget_(budget) {}
-  int64_t Read(void* buffer, int64_t count) override { return target_.Read(buffer, count); }
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (count > budget_) throw toolkit::EWriteError("Erreur d'\xE9" "criture dans le flux");
-    budget_ -= count;
-    return target_.Write(buffer, count);
-  }
-  int64_t Seek(int64_t offset, toolkit::TSeekOrigin origin) override { return target_.Seek(offset, origin); }
-
- private:
-  toolkit::TStream& target_;
-  int64_t budget_;
-};
-
 TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWorks) {
   const std::string old = dir + "/ancien.pdf";
   testsupport::WriteFileBytes(old, "%PDF-1.2 the sheet written last week\r\n");
@@ -336,7 +315,7 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     errors.clear();
     if (c.FailWrite)
       form->PdfSheet().PReport1().SetOutputFilterForTesting(
-          [](toolkit::TStream& file) { return std::make_unique<TFailingStream>(file, 5000); });
+          [](toolkit::TStream& file) { return std::make_unique<testsupport::TFullDiskStream>(file, 5000); });
     {
       auto answers = SaveAs(c.Target, QStringLiteral("&Oui"));
       ClickExport();

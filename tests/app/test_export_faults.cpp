@@ -3,6 +3,7 @@
 // every offset of the first and last 64 bytes.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 
 #include "app/widgets/Clipboard.h"
@@ -26,27 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Passes bytes to the file until the budget is spent, then writes what still
-// fits and fails as a full disk does, with the file stream's own message.
-class TFullDiskStream : public toolkit::TStream {
- public:
-  TFullDiskStream(toolkit::TStream& target, int64_t budget) : target_(target), budget_(budget) {}
-  int64_t Read(void* buffer, int64_t count) override { return target_.Read(buffer, count); }
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (count > budget_) {
-      if (budget_ > 0) target_.WriteBuffer(buffer, budget_);
-      budget_ = 0;
-      throw toolkit::EWriteError("Erreur d'\xE9" "criture dans le flux");
-    }
-    budget_ -= count;
-    return target_.Write(buffer, count);
-  }
-  int64_t Seek(int64_t offset, toolkit::TSeekOrigin origin) override { return target_.Seek(offset, origin); }
-
- private:
-  toolkit::TStream& target_;
-  int64_t budget_;
-};
+using testsupport::TFullDiskStream;
 
 std::vector<std::string> FolderEntries(const std::string& dir) {
   std::vector<std::string> names;
@@ -67,13 +48,6 @@ class ExportFaults : public TMainWindowFixture {
         ClickButton(modal, QStringLiteral("OK"));
         return;
       }
-      auto* edit = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      auto* buttons = modal.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      if (!edit || !buttons) {
-        ADD_FAILURE() << "unexpected window " << modal.metaObject()->className();
-        modal.hide();
-        return;
-      }
       // Qt's own question before replacing a file belongs to the dialog: "Yes".
       auto* timer = new QTimer(&modal);
       QObject::connect(timer, &QTimer::timeout, &modal, [&modal] {
@@ -82,8 +56,10 @@ class ExportFaults : public TMainWindowFixture {
           question->button(QMessageBox::Yes)->click();
       });
       timer->start(5);
-      edit->setText(QString::fromStdString(target));
-      buttons->button(QDialogButtonBox::Save)->click();
+      if (!SaveAs(modal, QString::fromStdString(target))) {
+        ADD_FAILURE() << "unexpected window " << modal.metaObject()->className();
+        modal.hide();
+      }
       timer->stop();
     });
     QTest::mouseClick(form->Image9, Qt::LeftButton);
