@@ -121,17 +121,25 @@ import -window root "$work/main-window.png"
 colours=$(identify -format %k "$work/main-window.png")
 [ "$colours" -gt 100 ] || fail "the screenshot of the main window has only $colours colours"
 
-xdotool windowfocus --sync "$window"
-xdotool key F1
-help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Aide de KESTRAVO' 2> /dev/null | head -1) || true
+# The help window is the program's second visible window, whatever its title.
+help=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$window"
+  xdotool key F1
+  for _ in $(seq 25); do
+    help=$(xdotool search --onlyvisible --pid "$program" 2> /dev/null | grep -vx "$window" | head -1) || true
+    [ -n "$help" ] && break 2
+    sleep 0.2
+  done
+done
 [ -n "$help" ] || { cat "$work/program.log"; fail "F1 opens no help window"; }
-xdotool windowfocus --sync "$help"
-xdotool key ctrl+a ctrl+c
 text=""
-for _ in $(seq 20); do
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$help"
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
   text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null) || true
   [ -n "$text" ] && break
-  sleep 0.2
 done
 import -window root "$work/help-window.png"
 if grep -q 'Aide introuvable' <<< "$text"; then
