@@ -1,9 +1,11 @@
 # make run: set up, build a release build and start the program.
 # make test: set up, build with ASan + UBSan (+ fuzz targets) and run every test.
+# make test-gcc: set up, build a release build with GCC and run every test.
 JOBS ?= $(shell nproc)
 CC_CLANG := CC=clang CXX=clang++
+CC_GCC := CC=gcc CXX=g++
 
-.PHONY: run test build-release build-test setup bench clean
+.PHONY: run test test-gcc build-release build-test build-gcc setup bench clean
 
 setup:
 	@./scripts/setup-debian.sh
@@ -16,11 +18,19 @@ run: build-release
 	./build/release/app/kestravo
 
 build-test: setup
-	$(CC_CLANG) cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVO_SANITIZE=ON -DKESTRAVO_FUZZ=ON
+	$(CC_CLANG) cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVO_SANITIZE=ON -DKESTRAVO_FUZZ=ON \
+	  -DKESTRAVO_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+build-gcc: setup
+	$(CC_GCC) cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAVO_WERROR=ON
+	cmake --build build/gcc -j $(JOBS)
+
+test-gcc: build-gcc
+	ctest --test-dir build/gcc --output-on-failure -j $(JOBS)
 
 bench: build-release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done

@@ -242,11 +242,17 @@ void TPdfCanvas::SetWordSpace(float ASpace) {
   if (contents_) WriteString(Operand(ASpace) + "Tw\n");
 }
 
+// Piece by piece: GCC 12 reports a false overlap inside std::string's "(" + text.
 void TPdfCanvas::ShowText(std::string_view AText) {
-  if (ContainsMultiByte(AText))
-    WriteString("<" + TextToHex(AText) + "> Tj\n");
-  else
-    WriteString("(" + EscapeText(AText) + ") Tj\n");
+  if (ContainsMultiByte(AText)) {
+    WriteString("<");
+    WriteString(TextToHex(AText));
+    WriteString("> Tj\n");
+  } else {
+    WriteString("(");
+    WriteString(EscapeText(AText));
+    WriteString(") Tj\n");
+  }
 }
 
 void TPdfCanvas::PaintXObject(std::string_view AName) {

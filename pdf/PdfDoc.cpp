@@ -41,15 +41,10 @@ int32_t StreamOffset(TStream& stream) {
 
 // --- cross-reference table ---
 
-TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> value) : value_(std::move(value)) {
-  if (value_) {
-    entryType_ = "n";
-    generationNumber_ = value_->GenerationNumber();
-  } else {
-    entryType_ = "f";
-    generationNumber_ = 65535;
-  }
-}
+TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> value)
+    : entryType_(value ? "n" : "f"),
+      generationNumber_(value ? value->GenerationNumber() : 65535),
+      value_(std::move(value)) {}
 
 std::string TPdfXrefEntry::EntryLine() const {
   return PaddedNumber(byteOffset_, 10) + " " + PaddedNumber(generationNumber_, 5) + " " + entryType_;
@@ -302,7 +297,10 @@ TPdfFont& TPdfDoc::CreateFont(const std::string& name) {
   std::unique_ptr<TPdfFont> font = fontClass->Create(*xref_, name);
   if (!font || font->Dictionary() == nullptr)
     throw EPdfInvalidOperation("CreateFont --font without dictionary:" + name);
-  font->Dictionary()->AddElement("Name", std::make_unique<TPdfName>("F" + std::to_string(fonts_.size())));
+  // Appended, not "F" + ...: GCC 12 reports a false overlap inside std::string's operator+.
+  std::string resourceName = "F";
+  resourceName += std::to_string(fonts_.size());
+  font->Dictionary()->AddElement("Name", std::make_unique<TPdfName>(std::move(resourceName)));
   fonts_.push_back(std::move(font));
   return *fonts_.back();
 }

@@ -94,11 +94,18 @@ void TPdfNumber::WriteValue(TStream& stream) { WriteRaw(stream, std::to_string(v
 
 void TPdfReal::WriteValue(TStream& stream) { WriteRaw(stream, FormatGeneral(value_)); }
 
+// Piece by piece: GCC 12 reports a false overlap inside std::string's "(" + text.
 void TPdfText::WriteValue(TStream& stream) {
-  if (ContainsMultiByte(value_))
-    WriteRaw(stream, "<" + UnicodeHeader() + TextToUnicodeHex(value_) + ">");
-  else
-    WriteRaw(stream, "(" + EscapeText(value_) + ")");
+  if (ContainsMultiByte(value_)) {
+    WriteRaw(stream, "<");
+    WriteRaw(stream, UnicodeHeader());
+    WriteRaw(stream, TextToUnicodeHex(value_));
+    WriteRaw(stream, ">");
+  } else {
+    WriteRaw(stream, "(");
+    WriteRaw(stream, EscapeText(value_));
+    WriteRaw(stream, ")");
+  }
 }
 
 void CheckNameValue(std::string_view value) {
@@ -113,7 +120,10 @@ void TPdfName::SetValue(std::string value) {
   value_ = std::move(value);
 }
 
-void TPdfName::WriteValue(TStream& stream) { WriteRaw(stream, "/" + EscapeName(value_)); }
+void TPdfName::WriteValue(TStream& stream) {
+  WriteRaw(stream, "/");
+  WriteRaw(stream, EscapeName(value_));
+}
 
 // --- TPdfArray ---
 

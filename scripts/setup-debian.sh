@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6
   libjpeg62-turbo-dev
-  xvfb xauth xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
+  xvfb xauth xdotool x11-apps xclip imagemagick fonts-liberation2 fonts-dejavu-core
+  dpkg-dev desktop-file-utils
   cups printer-driver-cups-pdf libcups2-dev
   qpdf poppler-utils mupdf-tools hyperfine
   locales python3

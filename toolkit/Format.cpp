@@ -314,7 +314,10 @@ std::string FormatFloat(std::string_view format, long double value,
     pattern = ParsePattern(sections[0]);
     sign = false;
   }
-  return (sign ? "-" : "") + ApplyPattern(pattern, d, settings);
+  // Appended, not "-" + ...: GCC 12 reports a false overlap inside std::string's operator+.
+  std::string text = sign ? "-" : "";
+  text += ApplyPattern(pattern, d, settings);
+  return text;
 }
 
 std::string DateToStr(TDateTime value, const TFormatSettings& settings) {

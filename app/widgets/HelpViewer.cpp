@@ -42,8 +42,17 @@ THelpViewer::THelpViewer(QString fileName) : fileName_(std::move(fileName)) {}
 
 THelpViewer::~THelpViewer() { CloseAll(); }
 
-QString THelpViewer::DefaultHelpFile() {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kestravo.html"));
+QString THelpViewer::DefaultHelpFile() { return HelpFileFor(QCoreApplication::applicationDirPath()); }
+
+QString THelpViewer::HelpFileFor(const QString& programFolder) {
+  const QDir folder(programFolder);
+  const QString beside = folder.filePath(QStringLiteral("Kestravo.html"));
+  if (QFileInfo::exists(beside)) return beside;
+  // Relative to the program, so that an installed tree works wherever it is unpacked.
+  const QString installed =
+      QDir::cleanPath(folder.filePath(QStringLiteral(KESTRAVO_DATA_FROM_PROGRAM "/Kestravo.html")));
+  if (QFileInfo::exists(installed)) return installed;
+  return beside;
 }
 
 void THelpViewer::ShowContents() { ShowContext(0); }

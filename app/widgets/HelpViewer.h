@@ -1,6 +1,6 @@
 #pragma once
 // The help viewer: help windows of the program showing the HTML help file that
-// lies beside the program.
+// lies beside the program or, once installed, in the program's data folder.
 
 #include <QString>
 #include <QWidget>
@@ -31,13 +31,17 @@ class THelpWindow : public QWidget {
 
 class THelpViewer {
  public:
-  // `fileName` is the help file; by default "Kestravo.html" in the program's folder.
+  // `fileName` is the help file; by default the running program's (HelpFileFor).
   explicit THelpViewer(QString fileName = DefaultHelpFile());
   ~THelpViewer();
   THelpViewer(const THelpViewer&) = delete;
   THelpViewer& operator=(const THelpViewer&) = delete;
 
   static QString DefaultHelpFile();
+  // The help file of a program in programFolder: "Kestravo.html" beside it
+  // (the build tree), else in the data folder an installation puts beside its
+  // bin folder (share/kestravo). When neither exists, the one beside it.
+  static QString HelpFileFor(const QString& programFolder);
   const QString& FileName() const { return fileName_; }
 
   // The table of contents.

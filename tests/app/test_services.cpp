@@ -13,11 +13,14 @@
 #include "sheets/Impression.h"
 #include "toolkit/Exception.h"
 
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTextBrowser>
 
 #include <cstdlib>
+#include <utility>
 
 namespace kestravo::app::apptest {
 namespace {
@@ -280,6 +283,36 @@ TEST(Help, MissingFileIsReportedInTheWindow) {
   EXPECT_FALSE(viewer.Window()->FileFound());
   EXPECT_TRUE(viewer.Window()->Browser().toPlainText().contains(QStringLiteral("/nonexistent/Kestravo.html")));
   EXPECT_TRUE(viewer.Window()->isVisible());
+}
+
+// The build tree keeps the help beside the program; an installed tree, wherever
+// it is unpacked, in share/kestravo beside bin.
+TEST(Help, FileOfTheProgramBesideItOrInItsDataFolder) {
+  struct TCase {
+    const char* Name;
+    bool Beside;
+    bool Installed;
+    const char* Expected;  // relative to the tree; the program lies in bin
+  };
+  for (const TCase& c : {TCase{"build tree", true, false, "bin/Kestravo.html"},
+                         TCase{"installed", false, true, "share/kestravo/Kestravo.html"},
+                         TCase{"both: beside first", true, true, "bin/Kestravo.html"},
+                         TCase{"none: reported beside", false, false, "bin/Kestravo.html"}}) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    const QDir root(tree.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("share/kestravo")));
+    for (const auto& [wanted, file] : {std::pair{c.Beside, "bin/Kestravo.html"},
+                                       std::pair{c.Installed, "share/kestravo/Kestravo.html"}}) {
+      if (!wanted) continue;
+      QFile help(root.filePath(QString::fromLatin1(file)));
+      ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(THelpViewer::HelpFileFor(root.filePath(QStringLiteral("bin"))),
+              root.filePath(QString::fromLatin1(c.Expected)));
+  }
 }
 
 // ---------------------------------------------------------------- locale

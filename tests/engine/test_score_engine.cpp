@@ -183,8 +183,12 @@ TEST_F(ScoreEngine, TheTwoAgeGroupsExcludeEachOtherWithTheOlderFirst) {
     EXPECT_EQ(watch.maxPoints, 2u);
     ASSERT_EQ(e.Chart1.Points().size(), 2u);
     EXPECT_EQ(e.Chart1.Points()[0].Value, r.score);
-    if (std::string(r.name).find("undone") != std::string::npos) EXPECT_EQ(e.Sheet().Score, before);
-    if (std::string(r.name).find("moves") != std::string::npos) EXPECT_EQ(e.Sheet().Score, before + 1);
+    if (std::string(r.name).find("undone") != std::string::npos) {
+      EXPECT_EQ(e.Sheet().Score, before);
+    }
+    if (std::string(r.name).find("moves") != std::string::npos) {
+      EXPECT_EQ(e.Sheet().Score, before + 1);
+    }
   }
 }
 
@@ -289,8 +293,9 @@ TEST(ScoreBars, ColoursChangeAtTheThresholds) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.value);
-    if (r.value == static_cast<int32_t>(r.value))
+    if (r.value == static_cast<int32_t>(r.value)) {
       EXPECT_EQ(ScoreBarColor(static_cast<int32_t>(r.value)), r.score);
+    }
     EXPECT_EQ(RiskBarColor(r.value), r.risk);
   }
 }

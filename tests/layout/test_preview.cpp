@@ -36,7 +36,10 @@ class RecordingPainter : public toolkit::TPainter {
   }
   void Polyline(const std::vector<toolkit::TPoint>& points) override {
     std::string text = "polyline";
-    for (const auto& p : points) text += " " + P(p.X, p.Y);
+    for (const auto& p : points) {
+      text += ' ';
+      text += P(p.X, p.Y);
+    }
     Add(text);
   }
   void Rectangle(const TRect& r) override { Add("rectangle " + R(r)); }

@@ -48,7 +48,9 @@ class DocumentTest : public ::testing::Test {
 
   // The numbered object "n 0 obj\r\n...\r\nendobj\r\n" of a saved file.
   static std::string ObjectText(const std::string& bytes, int n) {
-    const std::string head = "\n" + std::to_string(n) + " 0 obj\r\n";
+    // Appended, not "\n" + ...: GCC 12 reports a false overlap inside std::string's operator+.
+    std::string head = "\n";
+    head += std::to_string(n) + " 0 obj\r\n";
     const size_t start = bytes.find(head);
     if (start == std::string::npos) return "(object " + std::to_string(n) + " missing)";
     const size_t end = bytes.find("endobj\r\n", start);

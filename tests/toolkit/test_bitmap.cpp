@@ -102,7 +102,9 @@ TEST(Bitmap, RowsArePaddedToFourBytes) {
   for (const Row& r : rows) {
     TBitmap b(r.Width, 2, r.Format);
     EXPECT_EQ(b.RowSize(), r.Bytes) << FormatName(r.Format) << " width " << r.Width;
-    if (r.Width > 0) EXPECT_EQ(b.ScanLine(1) - b.ScanLine(0), r.Bytes);
+    if (r.Width > 0) {
+      EXPECT_EQ(b.ScanLine(1) - b.ScanLine(0), r.Bytes);
+    }
   }
 }
 
@@ -235,7 +237,9 @@ TEST(Bitmap, FromRawRowsReadsEveryLayout) {
     EXPECT_TRUE(b.Pixel(0, 0) == (TRgb{10, 20, 30}));
     EXPECT_TRUE(b.Pixel(1, 0) == (TRgb{40, 50, 60}));
     EXPECT_FALSE(b.Pixel(0, 1) == (TRgb{10, 20, 30}));
-    if (c.Expected == PF::pf32bit) EXPECT_EQ(b.ScanLine(0)[3], 0);
+    if (c.Expected == PF::pf32bit) {
+      EXPECT_EQ(b.ScanLine(0)[3], 0);
+    }
   }
   const uint8_t one[3] = {};
   EXPECT_THROW(TBitmap::FromRawRows(2, 1, one, 3, TRawLayout::rlRGB24), EInvalidGraphicOperation);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The Debian package: built from a release configuration, checked with the
+# Debian tools, unpacked with dpkg -x into a scratch folder and started from
+# there under Xvfb. Started so, the program must find its help relative to
+# itself: F1 opens it and the help window's text is read back through the
+# clipboard. Screenshots land in the work folder.
+#
+# Environment: KESTRAVO_SOURCE_DIR, KESTRAVO_PACKAGE_WORK (scratch folder),
+# CMAKE_COMMAND, CPACK_COMMAND, and either KESTRAVO_PACKAGE_TREE (a release
+# build tree to package as it is) or CC, CXX and CMAKE_GENERATOR for a release
+# tree of the program alone, configured and built in the work folder.
+# Exit status 77 (skipped) when a tool is missing, saying which.
+set -euo pipefail
+
+source_dir=${KESTRAVO_SOURCE_DIR:?}
+work=${KESTRAVO_PACKAGE_WORK:?}
+cmake=${CMAKE_COMMAND:-cmake}
+cpack=${CPACK_COMMAND:-cpack}
+tree=${KESTRAVO_PACKAGE_TREE:-}
+
+missing=()
+for tool in "$cmake" "$cpack" dpkg-deb dpkg-shlibdeps apt-get desktop-file-validate Xvfb xdotool xclip import identify; do
+  command -v "$tool" > /dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIPPED: the package test needs ${missing[*]} (scripts/setup-debian.sh installs them)"
+  exit 77
+fi
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+# ---------------------------------------------------------------- build and package
+if [ -z "$tree" ]; then
+  tree=$work/build
+  "$cmake" -S "$source_dir" -B "$tree" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_BUILD_TYPE=Release \
+    -DKESTRAVO_TESTS=OFF -DKESTRAVO_BENCH=OFF > "$work/configure.log" ||
+    { cat "$work/configure.log"; fail "configuring the release tree"; }
+  "$cmake" --build "$tree" -j "${KESTRAVO_PACKAGE_JOBS:-4}" > "$work/build.log" 2>&1 ||
+    { tail -50 "$work/build.log"; fail "building the release tree"; }
+fi
+rm -rf "$work/package"
+(cd "$work" && "$cpack" -G DEB --config "$tree/CPackConfig.cmake" -B "$work/package") > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+debs=("$work"/package/kestravo_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one kestravo_*.deb in $work/package, found: ${debs[*]}"
+deb=${debs[0]}
+echo "package: $deb ($(stat -c %s "$deb") bytes)"
+
+# ---------------------------------------------------------------- contents and control fields
+contents=$(dpkg-deb -c "$deb")
+echo "$contents"
+# The pictures are compiled into the program: there are none to lay out.
+for path in ./usr/bin/kestravo ./usr/share/kestravo/Kestravo.html ./usr/share/applications/kestravo.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/kestravo.svg; do
+  grep -q " $path\$" <<< "$contents" || fail "the package does not hold $path"
+done
+grep -q '^-rwxr-xr-x .* ./usr/bin/kestravo$' <<< "$contents" || fail "the program is not executable"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# Found by dpkg-shlibdeps from the libraries the program links, with their versions.
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libjpeg62-turbo; do
+  grep -Eq "(^|, )${library//+/\\+} \(>= [^)]+\)" <<< "$depends" || fail "Depends lacks $library with its version"
+done
+grep -Eq '(^|, )qt6-translations-l10n(,|$)' <<< "$depends" || fail "Depends lacks Qt's French texts"
+for field in Package Version Architecture Maintainer Description; do
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "control field $field is empty"
+done
+
+# apt resolves every dependency from the machine's sources.
+apt_log=$(cd "$work/package" && apt-get install --simulate "./$(basename "$deb")" 2>&1) ||
+  { echo "$apt_log"; fail "apt-get install --simulate does not resolve"; }
+grep -q '^Inst kestravo ' <<< "$apt_log" || { echo "$apt_log"; fail "apt-get would not install kestravo"; }
+
+# ---------------------------------------------------------------- unpacked
+unpacked=$work/unpacked
+rm -rf "$unpacked"
+dpkg -x "$deb" "$unpacked"
+desktop=$unpacked/usr/share/applications/kestravo.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the entry"
+grep -qx 'Exec=kestravo' "$desktop" || fail "the entry does not start kestravo"
+grep -qx 'Icon=kestravo' "$desktop" || fail "the entry does not name the icon kestravo"
+[ -f "$unpacked/usr/share/kestravo/Kestravo.html" ] || fail "no help file in the unpacked tree"
+[ ! -e "$unpacked/usr/bin/Kestravo.html" ] || fail "a help file beside the program would hide the installed one"
+
+# ---------------------------------------------------------------- started from the scratch folder
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+}
+trap cleanup EXIT
+
+display_file=$work/display
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$display_file" > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=:$(cat "$display_file")
+rm -rf "$work"/runtime.*
+XDG_RUNTIME_DIR=$(mktemp -d "$work/runtime.XXXXXX")
+export XDG_RUNTIME_DIR
+
+# From a folder of its own, so that nothing beside the build tree can help it.
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb LANG=fr_FR.UTF-8 LC_ALL= "$unpacked/usr/bin/kestravo") \
+  > "$work/program.log" 2>&1 &
+program=$!
+pids=("$program" "${pids[@]}")
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" 2> /dev/null | head -1) || true
+[ -n "$window" ] || { cat "$work/program.log"; fail "the unpacked program shows no window"; }
+sleep 0.5
+import -window root "$work/main-window.png"
+colours=$(identify -format %k "$work/main-window.png")
+[ "$colours" -gt 100 ] || fail "the screenshot of the main window has only $colours colours"
+
+# The help window is the program's second visible window, whatever its title.
+help=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$window"
+  xdotool key F1
+  for _ in $(seq 25); do
+    help=$(xdotool search --onlyvisible --pid "$program" 2> /dev/null | grep -vx "$window" | head -1) || true
+    [ -n "$help" ] && break 2
+    sleep 0.2
+  done
+done
+[ -n "$help" ] || { cat "$work/program.log"; fail "F1 opens no help window"; }
+text=""
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$help"
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null) || true
+  [ -n "$text" ] && break
+done
+import -window root "$work/help-window.png"
+if grep -q 'Aide introuvable' <<< "$text"; then
+  echo "$text"
+  fail "the unpacked program does not find its help file"
+fi
+for topic in Sommaire 'Saisir un patient' 'Exporter la fiche en PDF'; do
+  grep -q "$topic" <<< "$text" || { echo "$text"; fail "the help window does not show \"$topic\""; }
+done
+
+kill "$program"
+wait "$program" 2> /dev/null || true
+if [ -s "$work/program.log" ]; then
+  echo "the program wrote:"
+  cat "$work/program.log"
+fi
+echo "the unpacked program found its help; screenshots: $work/main-window.png $work/help-window.png"
