@@ -323,7 +323,9 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     form->PdfSheet().PReport1().SetOutputFilterForTesting({});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.Message))) << Utf8Of(errors[0]);
-    if (!c.FailWrite) EXPECT_TRUE(errors[0].contains(QString::fromStdString(c.Target))) << Utf8Of(errors[0]);
+    if (!c.FailWrite) {
+      EXPECT_TRUE(errors[0].contains(QString::fromStdString(c.Target))) << Utf8Of(errors[0]);
+    }
     EXPECT_FALSE(fs::exists(c.Target) && c.Target != old);
     EXPECT_EQ(ReadFileBytes(old), "%PDF-1.2 the sheet written last week\r\n");
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"ancien.pdf"});
