@@ -56,6 +56,9 @@ struct TAnswerCase {
   TColor RiskBar;
 };
 
+// Test names and messages show the case by its name, not by its bytes.
+void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << c.Name; }
+
 class Answers : public TMainWindowFixture, public ::testing::WithParamInterface<TAnswerCase> {};
 
 TEST_P(Answers, UpdateFieldsTitleAndBars) {
@@ -214,6 +217,8 @@ struct TConfirmCase {
   const char* Answer;
   bool Terminates;
 };
+
+void PrintTo(const TConfirmCase& c, std::ostream* os) { *os << c.Name; }
 
 class Quit : public TMainWindowFixture, public ::testing::WithParamInterface<TConfirmCase> {};
 
