@@ -56,8 +56,18 @@ std::string MakeTestDir() {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
   for (char& c : name)
     if (c == '/' || c == ' ') c = '_';
-  fs::path dir = base / (name + "." + std::to_string(::getpid()));
+  // One folder per test, emptied whenever the test starts it: what lies there
+  // is the last run's output, and nothing piles up from run to run.
+  fs::path dir = base / name;
   fs::remove_all(dir);
+  // So do the folders that earlier test programs made per process ("<test>.<pid>").
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(base, ignored)) {
+    const std::string other = entry.path().filename().string();
+    if (other.size() > name.size() + 1 && other.compare(0, name.size() + 1, name + ".") == 0 &&
+        other.find_first_not_of("0123456789", name.size() + 1) == std::string::npos)
+      fs::remove_all(entry.path(), ignored);
+  }
   fs::create_directories(dir);
   return dir.string();
 }
