@@ -135,7 +135,7 @@ TEST(Streams, NewFilesFollowTheUmaskForEveryUser) {
   EXPECT_EQ(entries, expectedEntries);
 }
 
-// Each run of a test empties the folder of its last run instead of adding one:
+// Each run of a test removes the folder of its last run instead of adding one:
 // here two processes, one after the other, as two runs of the same test.
 TEST(TestOutput, EachRunOfATestReplacesTheFolderOfTheLastOne) {
   const std::string earlier = ts::RunInChild([] {
@@ -143,19 +143,20 @@ TEST(TestOutput, EachRunOfATestReplacesTheFolderOfTheLastOne) {
     ts::WriteFileBytes(dir + "/earlier-run", "x");
     return dir;
   });
+  ASSERT_TRUE(std::filesystem::exists(earlier + "/earlier-run")) << earlier;
   const std::string dir = ts::MakeTestDir();
   ts::WriteFileBytes(dir + "/this-run", "x");
-  EXPECT_EQ(earlier, dir);
+  EXPECT_FALSE(std::filesystem::exists(earlier)) << earlier;
+  // This test's folders: this run's only, holding this run's file only.
+  const std::filesystem::path base = std::filesystem::path(dir).parent_path();
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(base))
+    if (entry.path().filename().string().rfind("TestOutput.EachRunOfATestReplacesTheFolderOfTheLastOne.", 0) == 0)
+      folders.push_back(entry.path().string());
+  EXPECT_EQ(folders, std::vector<std::string>{dir});
   std::vector<std::string> entries;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
   EXPECT_EQ(entries, std::vector<std::string>{"this-run"});
-  // No other folder of this test beside it.
-  const std::filesystem::path base = std::filesystem::path(dir).parent_path();
-  int folders = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(base))
-    if (entry.path().filename().string().rfind("TestOutput.EachRunOfATestReplacesTheFolderOfTheLastOne", 0) == 0)
-      ++folders;
-  EXPECT_EQ(folders, 1);
 }
 
 namespace {
