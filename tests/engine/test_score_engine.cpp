@@ -183,8 +183,12 @@ TEST_F(ScoreEngine, TheTwoAgeGroupsExcludeEachOtherWithTheOlderFirst) {
     EXPECT_EQ(watch.maxPoints, 2u);
     ASSERT_EQ(e.Chart1.Points().size(), 2u);
     EXPECT_EQ(e.Chart1.Points()[0].Value, r.score);
-    if (std::string(r.name).find("undone") != std::string::npos) EXPECT_EQ(e.Sheet().Score, before);
-    if (std::string(r.name).find("moves") != std::string::npos) EXPECT_EQ(e.Sheet().Score, before + 1);
+    if (std::string(r.name).find("undone") != std::string::npos) {
+      EXPECT_EQ(e.Sheet().Score, before);
+    }
+    if (std::string(r.name).find("moves") != std::string::npos) {
+      EXPECT_EQ(e.Sheet().Score, before + 1);
+    }
   }
 }
 
@@ -292,7 +296,9 @@ TEST_F(ScoreEngine, NouveauResetsEachAnswerAloneAndAllOfThem) {
     e.FlatRadioButton1Click();
     e.Image5Click();
     for (const AnswerPair* p : row) e.FindButton(p->Oui)->Click();
-    if (row.size() == 1) ASSERT_TRUE(e.FindButton(row[0]->Oui)->Checked());
+    if (row.size() == 1) {
+      ASSERT_TRUE(e.FindButton(row[0]->Oui)->Checked());
+    }
     ASSERT_EQ(e.Sheet().Score, row.size() == 1 ? row[0]->ForOui : 9);
 
     e.Image5Click();
@@ -348,8 +354,9 @@ TEST(ScoreBars, ColoursChangeAtTheThresholds) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.value);
-    if (r.value == static_cast<int32_t>(r.value))
+    if (r.value == static_cast<int32_t>(r.value)) {
       EXPECT_EQ(ScoreBarColor(static_cast<int32_t>(r.value)), r.score);
+    }
     EXPECT_EQ(RiskBarColor(r.value), r.risk);
   }
 }

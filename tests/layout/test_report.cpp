@@ -393,7 +393,9 @@ TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   // An administrator saving over a user's file leaves it the user's.
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  }
   fs::create_symlink("patient.pdf", dir + "/link.pdf");
   SimpleLayout layout;
   TPReport report;
