@@ -58,6 +58,9 @@ struct TAnswerCase {
   TColor RiskBar;
 };
 
+// Test names and messages show the case by its name, not by its bytes.
+void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << c.Name; }
+
 class Answers : public TMainWindowFixture, public ::testing::WithParamInterface<TAnswerCase> {};
 
 TEST_P(Answers, UpdateFieldsTitleAndBars) {
@@ -175,12 +178,49 @@ TEST_F(MainWindow, NouveauAfterScoreFive) {
   EXPECT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
 }
 
+TEST_F(MainWindow, NouveauPictureResetsEachAnswerAloneAndAllOfThem) {
+  // "oui" and "non" of each row, in window order.
+  const std::pair<const char*, const char*> pairs[] = {
+      {"FlatRadioButton7", "FlatRadioButton8"}, {"FlatRadioButton5", "FlatRadioButton6"},
+      {"FlatRadioButton1", "FlatRadioButton2"}, {"FlatRadioButton3", "FlatRadioButton4"},
+      {"FlatRadioButton9", "FlatRadioButton10"}, {"RadioButton5", "RadioButton6"},
+      {"RadioButton1", "RadioButton2"},          {"RadioButton3", "RadioButton4"}};
+  const auto button = [this](const char* name) { return form->findChild<TFlatRadioButton*>(name); };
+  std::vector<std::vector<const char*>> rows;
+  std::vector<const char*> all;
+  for (const auto& [oui, non] : pairs) {
+    rows.push_back({oui});
+    all.push_back(oui);
+  }
+  rows.push_back(all);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size() == 1 ? std::string(row[0]) + " alone" : std::string("all of them"));
+    for (const char* oui : row) ClickAnswer(button(oui));
+    ASSERT_TRUE(button(row[0])->isChecked());
+    ASSERT_NE(form->EDITCHADS->text(), QStringLiteral("0"));
+    QTest::mouseClick(form->Image5, Qt::LeftButton);
+    for (const auto& [oui, non] : pairs) {
+      EXPECT_FALSE(button(oui)->isChecked()) << oui;
+      EXPECT_TRUE(button(non)->isChecked()) << non;
+    }
+    EXPECT_EQ(form->Sheet().Score, 0);
+    EXPECT_EQ(form->Sheet().RisqueAnnuel, 0);
+    EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
+    EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
+    EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
+    EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarGreen, clBarGreen}));
+  }
+}
+
 struct TConfirmCase {
   const char* Name;
   bool RightClick;  // on the background, else the "Quitter" picture
   const char* Answer;
   bool Terminates;
 };
+
+void PrintTo(const TConfirmCase& c, std::ostream* os) { *os << c.Name; }
 
 class Quit : public TMainWindowFixture, public ::testing::WithParamInterface<TConfirmCase> {};
 

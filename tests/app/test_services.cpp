@@ -34,6 +34,9 @@ struct TSnapCase {
   QPoint Expected;
 };
 
+// Test names and messages show the case by its name, not by its bytes.
+void PrintTo(const TSnapCase& c, std::ostream* os) { *os << c.Name; }
+
 class Snap : public ::testing::TestWithParam<TSnapCase> {};
 
 TEST_P(Snap, CorrectsTheProposedPosition) {

@@ -257,6 +257,67 @@ TEST_F(ScoreEngine, NouveauAfterAScoreOfFiveStartsAFreshSheet) {
             (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
 }
 
+namespace {
+
+// Each answer pair by its own names, so that a pair the reset leaves out shows.
+struct AnswerPair {
+  const char* Caption;
+  const char* Oui;
+  const char* Non;
+  int32_t TPatientSheet::*Points;
+  int32_t ForOui;
+};
+const AnswerPair kPairs[] = {
+    {"insuffisance cardiaque", "FlatRadioButton7", "FlatRadioButton8", &TPatientSheet::PointsC, 1},
+    {"hypertension", "FlatRadioButton5", "FlatRadioButton6", &TPatientSheet::PointsH, 1},
+    {"plus de 75 ans", "FlatRadioButton1", "FlatRadioButton2", &TPatientSheet::PointsA2, 2},
+    {"diabète", "FlatRadioButton3", "FlatRadioButton4", &TPatientSheet::PointsD, 1},
+    {"accident vasculaire", "FlatRadioButton9", "FlatRadioButton10", &TPatientSheet::PointsS2, 2},
+    {"pathologie vasculaire", "RadioButton5", "RadioButton6", &TPatientSheet::PointsV, 1},
+    {"65 à 75 ans", "RadioButton1", "RadioButton2", &TPatientSheet::PointsA, 1},
+    {"sexe féminin", "RadioButton3", "RadioButton4", &TPatientSheet::PointsSc, 1},
+};
+
+}  // namespace
+
+TEST_F(ScoreEngine, NouveauResetsEachAnswerAloneAndAllOfThem) {
+  // One row per answer set to "oui" alone, then one with every "oui" clicked
+  // in window order (the younger age group gives way to the older one).
+  std::vector<std::vector<const AnswerPair*>> rows;
+  std::vector<const AnswerPair*> all;
+  for (const AnswerPair& p : kPairs) {
+    rows.push_back({&p});
+    all.push_back(&p);
+  }
+  rows.push_back(all);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size() == 1 ? std::string(row[0]->Caption) + " alone" : std::string("all of them"));
+    TScoreEngine e;
+    e.FlatRadioButton1Click();
+    e.Image5Click();
+    for (const AnswerPair* p : row) e.FindButton(p->Oui)->Click();
+    if (row.size() == 1) {
+      ASSERT_TRUE(e.FindButton(row[0]->Oui)->Checked());
+    }
+    ASSERT_EQ(e.Sheet().Score, row.size() == 1 ? row[0]->ForOui : 9);
+
+    e.Image5Click();
+    for (const AnswerPair& p : kPairs) {
+      EXPECT_FALSE(e.FindButton(p.Oui)->Checked()) << p.Caption;
+      EXPECT_TRUE(e.FindButton(p.Non)->Checked()) << p.Caption;
+      EXPECT_EQ(e.Sheet().*(p.Points), 0) << p.Caption;
+    }
+    EXPECT_EQ(e.Sheet().Score, 0);
+    EXPECT_EQ(e.Sheet().RisqueAnnuel, 0);
+    EXPECT_EQ(e.EDITCHADS.Text(), "0");
+    EXPECT_EQ(e.EDITRISQUE.Text(), "0");
+    ASSERT_EQ(e.Chart1.TitleLines().size(), 1u);
+    EXPECT_EQ(e.Chart1.TitleLines()[0], "Risque faible");
+    EXPECT_EQ(e.Chart1.Points(),
+              (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
+  }
+}
+
 TEST_F(ScoreEngine, NouveauOnAnEmptySheetRunsNothingButRedrawsTheBars) {
   tk::FormatSettings().DateSeparator = ' ';
   TScoreEngine e;

@@ -8,6 +8,7 @@
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
 #include "pdf/PdfJpegImage.h"
+#include "tests/support/ChildProcess.h"
 #include "toolkit/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kestravo::layout::layouttest {
@@ -77,42 +76,6 @@ inline toolkit::TPicture JpegPicture(int32_t width, int32_t height, int quality 
   return toolkit::TPicture(std::move(jpeg));
 }
 
-// Runs body in a forked child; its result text ("" for success, "SKIP: why"
-// to skip, anything else a failure) comes back through a pipe. The child ends
-// with _exit, so nothing of the parent's state is torn down twice.
-inline std::string RunInChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "fork failed";
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& e) {
-      result = std::string("exception in child: ") + e.what();
-    }
-    const char* p = result.data();
-    size_t left = result.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fds[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    ::close(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "child crashed: " + result;
-  return result;
-}
+using testsupport::RunInChild;
 
 }  // namespace kestravo::layout::layouttest

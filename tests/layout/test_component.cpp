@@ -112,6 +112,9 @@ struct AlignCase {
   std::vector<TRect> expected;      // their bounds after alignment in a 200 x 100 parent
 };
 
+// Test names and messages show the case by its name, not by its bytes.
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
 class AlignTest : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(AlignTest, PlacesChildrenByTheToolkitRules) {

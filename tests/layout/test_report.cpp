@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestravo::layout {
 namespace {
@@ -420,6 +422,81 @@ TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"dangling.pdf", "link.pdf", "new.pdf", "patient.pdf"}));
 }
 
+// What a save leaves for each user: a new file gets the mode the umask leaves
+// of 0666 and belongs to the writer; a replaced one keeps its mode, and its
+// owner where the writer may give it (root may, nobody may not).
+TEST(ReportSaveTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirModeForEveryUser) {
+  const std::string dir = testsupport::MakeTestDir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const bool root = ::geteuid() == 0;
+  const mode_t umasks[] = {022, 077, 002, 027};
+  const auto octal = [](mode_t mask) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mask));
+    return std::string(text);
+  };
+  std::vector<std::string> expectedEntries;
+  for (const bool nobody : {false, true}) {
+    // Not root: the current user is the unprivileged one, already run.
+    if (nobody && !root) continue;
+    const std::string user = nobody ? "nobody" : "current";
+    SCOPED_TRACE(user + " user");
+    for (mode_t mask : umasks)
+      for (const char* kind : {"new", "old"}) expectedEntries.push_back(user + "-" + octal(mask) + "-" + kind + ".pdf");
+    const std::string result = RunInChild([&]() -> std::string {
+      // The files to replace let others write and belong to the other user.
+      for (mode_t mask : umasks) {
+        const std::string old = dir + "/" + user + "-" + octal(mask) + "-old.pdf";
+        WriteFileBytes(old, kOldContents);
+        if (::chmod(old.c_str(), 0646) != 0) return "chmod failed";
+        const uid_t owner = nobody ? 0 : testsupport::kNobody;
+        if (root && ::chown(old.c_str(), owner, owner) != 0) return "chown failed";
+      }
+      if (nobody) {
+        if (std::string become = testsupport::BecomeNobody(); !become.empty()) return become;
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) return "SKIP: the test folder is not reachable for nobody";
+      }
+      const uid_t me = ::geteuid();
+      std::string problems;
+      for (mode_t mask : umasks) {
+        ::umask(mask);
+        for (const bool replace : {false, true}) {
+          const std::string name = user + "-" + octal(mask) + (replace ? "-old.pdf" : "-new.pdf");
+          SimpleLayout layout;
+          TPReport report;
+          report.SetFileName(dir + "/" + name);
+          report.BeginDocument();
+          report.PrintPage(layout.page);
+          report.EndDocument();
+          struct stat info {};
+          if (::stat((dir + "/" + name).c_str(), &info) != 0) {
+            problems += name + ": not there; ";
+            continue;
+          }
+          const mode_t mode = replace ? 0646 : 0666 & ~mask;
+          const uid_t owner = replace && root && !nobody ? testsupport::kNobody : me;
+          char line[160];
+          if ((info.st_mode & 07777) != mode || info.st_uid != owner) {
+            std::snprintf(line, sizeof line, "%s: mode %04o owner %u, expected %04o owner %u; ", name.c_str(),
+                          static_cast<unsigned>(info.st_mode & 07777), static_cast<unsigned>(info.st_uid),
+                          static_cast<unsigned>(mode), static_cast<unsigned>(owner));
+            problems += line;
+          }
+          if (std::string structure = testsupport::CheckPdfStructure(ReadFileBytes(dir + "/" + name));
+              !structure.empty())
+            problems += name + ": " + structure + "; ";
+        }
+      }
+      return problems;
+    });
+    if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+  }
+  // No temporary file stays behind.
+  std::sort(expectedEntries.begin(), expectedEntries.end());
+  EXPECT_EQ(FolderEntries(dir), expectedEntries);
+}
+
 // The failures below need a file system of their own or another user: they
 // run in a child process with a private mount namespace, so that nothing they
 // mount is seen outside it.
@@ -490,7 +567,7 @@ TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationErro
   ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   const std::string result = layouttest::RunInChild([&]() -> std::string {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "SKIP: cannot become nobody";
+    if (std::string become = testsupport::BecomeNobody(); !become.empty()) return become;
     if (::access(folder.c_str(), X_OK) != 0) return "SKIP: the test folder is not reachable for nobody";
     return SaveMustFail(target, {"patient.pdf"});
   });
@@ -502,7 +579,7 @@ TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationErro
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
   const std::string second = layouttest::RunInChild([&]() -> std::string {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "SKIP: cannot become nobody";
+    if (std::string become = testsupport::BecomeNobody(); !become.empty()) return become;
     return SaveMustFail(target, {"patient.pdf"});
   });
   ::chmod(folder.c_str(), 0755);

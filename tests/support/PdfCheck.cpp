@@ -1,5 +1,7 @@
 #include "tests/support/PdfCheck.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +58,20 @@ std::string MakeTestDir() {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
   for (char& c : name)
     if (c == '/' || c == ' ') c = '_';
-  fs::path dir = base / (name + "." + std::to_string(::getpid()));
+  // One folder per test and process, so that runs at the same time keep apart;
+  // the folders of this test's earlier runs, whose process has ended, go: what
+  // stays is the last run's output, and nothing piles up from run to run.
+  const std::string prefix = name + ".";
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(base, ignored)) {
+    const std::string other = entry.path().filename().string();
+    if (other.size() <= prefix.size() || other.compare(0, prefix.size(), prefix) != 0 ||
+        other.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+      continue;
+    const long pid = std::strtol(other.c_str() + prefix.size(), nullptr, 10);
+    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+  }
+  fs::path dir = base / (prefix + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();

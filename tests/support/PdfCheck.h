@@ -22,7 +22,9 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& commandLine);
 std::string QuoteArg(const std::string& arg);
 
-// A fresh empty folder for the current test, under the build folder (or /tmp).
+// A fresh empty folder for the current test, under the build folder (or /tmp):
+// test-output/<suite>.<test>.<pid>. The folders of the test's earlier runs
+// whose process has ended are removed, so that only the last run's output stays.
 std::string MakeTestDir();
 
 // Checks what the readers overlook: every cross-reference offset starts

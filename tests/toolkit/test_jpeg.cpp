@@ -3,11 +3,45 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <jpeglib.h>
+#include <memory>
+#include <stdexcept>
 
 using namespace kestravo::toolkit;
 namespace ts = kestravo::testsupport;
+
+// libjpeg's decompressors, counted: this program's own jpeg_CreateDecompress
+// comes before the library's, so the toolkit's decoder calls it; it creates
+// through the library and hooks the new state's memory manager, whose
+// self_destruct is what every jpeg_destroy* runs. A decompressor the toolkit
+// forgets to destroy stays live here.
+namespace {
+std::atomic<int> liveDecompressors{0};
+std::atomic<int> createdDecompressors{0};
+void (*librarySelfDestruct)(j_common_ptr) = nullptr;
+
+extern "C" void CountedSelfDestruct(j_common_ptr cinfo) {
+  --liveDecompressors;
+  librarySelfDestruct(cinfo);
+}
+}  // namespace
+
+extern "C" void jpeg_CreateDecompress(j_decompress_ptr cinfo, int version, size_t structsize) {
+  using TCreate = void (*)(j_decompress_ptr, int, size_t);
+  static const auto create = reinterpret_cast<TCreate>(::dlsym(RTLD_NEXT, "jpeg_CreateDecompress"));
+  if (create == nullptr) std::abort();
+  create(cinfo, version, structsize);
+  librarySelfDestruct = cinfo->mem->self_destruct;
+  cinfo->mem->self_destruct = CountedSelfDestruct;
+  ++liveDecompressors;
+  ++createdDecompressors;
+}
 
 namespace {
 
@@ -196,6 +230,131 @@ TEST(Jpeg, BadInputRaisesAClearError) {
     }
     EXPECT_EQ(j.Width(), 8);  // unchanged
     EXPECT_EQ(ReadFrame(j.Data()).Width, 8);
+  }
+}
+
+// A 16 x 16 colour picture in progressive mode, written by libjpeg with a scan
+// script of its own: the DC coefficients in one scan, then every AC
+// coefficient of every component alone, first at a precision of 2^-refinements,
+// then refined bit by bit: 1 + 3 * 63 * (refinements + 1) scans.
+std::vector<uint8_t> ProgressiveJpeg(int refinements) {
+  // What changes between setjmp and longjmp lives in this record, not on the stack.
+  struct TJob {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    jpeg_compress_struct cinfo;
+    unsigned char* buffer;
+    unsigned long size;
+  };
+  std::vector<jpeg_scan_info> scans;
+  scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+  for (int component = 0; component < 3; ++component)
+    for (int k = 1; k < 64; ++k) {
+      scans.push_back({1, {component, 0, 0, 0}, k, k, 0, refinements});
+      for (int bit = refinements; bit > 0; --bit) scans.push_back({1, {component, 0, 0, 0}, k, k, bit, bit - 1});
+    }
+  std::vector<uint8_t> rgb(16 * 16 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7);
+  const auto job = std::make_unique<TJob>();
+  jpeg_compress_struct& cinfo = job->cinfo;
+  cinfo.err = jpeg_std_error(&job->pub);
+  job->pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<TJob*>(c->err)->jump, 1); };
+  job->buffer = nullptr;
+  job->size = 0;
+  if (setjmp(job->jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(job->buffer);
+    throw std::runtime_error("libjpeg could not write the progressive picture");
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &job->buffer, &job->size);
+  cinfo.image_width = 16;
+  cinfo.image_height = 16;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.scan_info = scans.data();
+  cinfo.num_scans = static_cast<int>(scans.size());
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = rgb.data() + cinfo.next_scanline * 16 * 3;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(job->buffer, job->buffer + job->size);
+  std::free(job->buffer);
+  return bytes;
+}
+
+// Start-of-scan markers in a file.
+int ScanCount(const std::vector<uint8_t>& d) {
+  int scans = 0;
+  size_t i = 2;
+  while (i + 4 <= d.size() && d[i] == 0xFF) {
+    const int marker = d[i + 1];
+    i += 2 + static_cast<size_t>(d[i + 2] << 8 | d[i + 3]);
+    if (marker != 0xDA) continue;
+    ++scans;
+    // Entropy-coded data up to the next marker (FF 00 is a stuffed byte).
+    while (i + 1 < d.size() && !(d[i] == 0xFF && d[i + 1] != 0x00)) ++i;
+  }
+  return scans;
+}
+
+TEST(Jpeg, ProgressivePictureWithMoreScansThanAllowedIsRefused) {
+  // Real pictures hold about ten scans; the toolkit takes up to a thousand.
+  const std::vector<uint8_t> within = ProgressiveJpeg(4);
+  const std::vector<uint8_t> beyond = ProgressiveJpeg(5);
+  ASSERT_EQ(ReadFrame(within).Marker, 0xC2);
+  ASSERT_EQ(ScanCount(within), 946);
+  ASSERT_EQ(ScanCount(beyond), 1135);
+  EXPECT_LT(beyond.size(), 40000u);
+
+  TJpegImage j;
+  j.LoadFromBytes(within.data(), within.size());
+  EXPECT_EQ(j.Width(), 16);
+  EXPECT_EQ(j.ToBitmap()->Width(), 16);
+
+  TJpegImage kept = Compressed(SmoothPicture(8, 8), 80);
+  try {
+    kept.LoadFromBytes(beyond.data(), beyond.size());
+    ADD_FAILURE() << "no exception";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Image JPEG non valide : more than 1000 scans");
+  }
+  EXPECT_EQ(kept.Width(), 8);  // unchanged
+}
+
+TEST(Jpeg, EveryDecodeDestroysItsDecompressorOnTheErrorPathsToo) {
+  const std::vector<uint8_t> good = Compressed(SmoothPicture(64, 48), 80).Data();
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"a good picture", good, false},
+      {"the header cut (libjpeg fails in the header)", std::vector<uint8_t>(good.begin(), good.begin() + 100), true},
+      {"text after the start marker", {0xFF, 0xD8, 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, true},
+      {"too many scans (the toolkit stops libjpeg)", ProgressiveJpeg(5), true},
+      {"half of the scan (a warning)", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int live = liveDecompressors;
+    const int created = createdDecompressors;
+    TJpegImage j;
+    bool refused = false;
+    try {
+      j.LoadFromBytes(c.Bytes.data(), c.Bytes.size());
+      EXPECT_EQ(j.ToBitmap()->Width(), 64);
+    } catch (const EInvalidGraphic&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, c.Refused);
+    EXPECT_GT(createdDecompressors, created) << "the decoder did not go through libjpeg's decompressor";
+    EXPECT_EQ(liveDecompressors, live);
   }
 }
 

@@ -1,11 +1,19 @@
 #include "toolkit/ClassRegistry.h"
 #include "toolkit/Exception.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Stream.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PdfCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kestravo::toolkit;
 namespace ts = kestravo::testsupport;
@@ -49,6 +57,106 @@ TEST(Streams, FileStreamCreationFailureNamesTheFile) {
     EXPECT_STREQ(e.what(), e.Message().c_str());
   }
   EXPECT_THROW(TFileStream(path, TFileMode::fmOpenRead), EFOpenError);
+}
+
+// Every way the toolkit creates a file gives it the mode the umask leaves of
+// 0666 and the writer as owner, for root and for an unprivileged user alike.
+TEST(Streams, NewFilesFollowTheUmaskForEveryUser) {
+  const std::string dir = ts::MakeTestDir();
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  struct Writer {
+    const char* Name;
+    std::function<void(const std::string&)> Write;
+  };
+  const std::vector<Writer> writers = {
+      {"stream", [](const std::string& path) { TFileStream(path, TFileMode::fmCreate).WriteString("x"); }},
+      {"memory", [](const std::string& path) {
+         TMemoryStream m;
+         m.WriteString("x");
+         m.SaveToFile(path);
+       }},
+      {"bitmap", [](const std::string& path) { TBitmap(2, 2).SaveToFile(path); }},
+      {"jpeg", [](const std::string& path) {
+         TJpegImage j;
+         j.Assign(TBitmap(8, 8));
+         j.SaveToFile(path);
+       }},
+  };
+  const mode_t umasks[] = {022, 077, 002, 027};
+  std::vector<std::string> expectedEntries;
+  for (const bool nobody : {false, true}) {
+    // Not root: the current user is the unprivileged one, already run.
+    if (nobody && ::geteuid() != 0) continue;
+    const std::string user = nobody ? "nobody" : "current";
+    SCOPED_TRACE(user + " user");
+    const auto name = [&user](const Writer& w, mode_t mask) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s-%s-%03o", user.c_str(), w.Name, static_cast<unsigned>(mask));
+      return std::string(text);
+    };
+    for (const Writer& w : writers)
+      for (mode_t mask : umasks) expectedEntries.push_back(name(w, mask));
+    const std::string result = ts::RunInChild([&]() -> std::string {
+      if (nobody) {
+        if (std::string become = ts::BecomeNobody(); !become.empty()) return become;
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) return "SKIP: the test folder is not reachable for nobody";
+      }
+      std::string problems;
+      for (mode_t mask : umasks) {
+        ::umask(mask);
+        for (const Writer& w : writers) {
+          const std::string path = dir + "/" + name(w, mask);
+          w.Write(path);
+          struct stat info {};
+          if (::stat(path.c_str(), &info) != 0) {
+            problems += name(w, mask) + ": not there; ";
+            continue;
+          }
+          const mode_t mode = 0666 & ~mask;
+          if ((info.st_mode & 07777) != mode || info.st_uid != ::geteuid()) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%s: mode %04o owner %u, expected %04o owner %u; ", name(w, mask).c_str(),
+                          static_cast<unsigned>(info.st_mode & 07777), static_cast<unsigned>(info.st_uid),
+                          static_cast<unsigned>(mode), static_cast<unsigned>(::geteuid()));
+            problems += line;
+          }
+        }
+      }
+      return problems;
+    });
+    if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+  }
+  // Nothing else is left beside them (no temporary file).
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  std::sort(expectedEntries.begin(), expectedEntries.end());
+  EXPECT_EQ(entries, expectedEntries);
+}
+
+// Each run of a test removes the folder of its last run instead of adding one:
+// here two processes, one after the other, as two runs of the same test.
+TEST(TestOutput, EachRunOfATestReplacesTheFolderOfTheLastOne) {
+  const std::string earlier = ts::RunInChild([] {
+    const std::string dir = ts::MakeTestDir();
+    ts::WriteFileBytes(dir + "/earlier-run", "x");
+    return dir;
+  });
+  ASSERT_TRUE(std::filesystem::exists(earlier + "/earlier-run")) << earlier;
+  const std::string dir = ts::MakeTestDir();
+  ts::WriteFileBytes(dir + "/this-run", "x");
+  EXPECT_FALSE(std::filesystem::exists(earlier)) << earlier;
+  // This test's folders: this run's only, holding this run's file only.
+  const std::filesystem::path base = std::filesystem::path(dir).parent_path();
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(base))
+    if (entry.path().filename().string().rfind("TestOutput.EachRunOfATestReplacesTheFolderOfTheLastOne.", 0) == 0)
+      folders.push_back(entry.path().string());
+  EXPECT_EQ(folders, std::vector<std::string>{dir});
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"this-run"});
 }
 
 namespace {
