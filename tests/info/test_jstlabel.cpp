@@ -32,6 +32,9 @@ struct TJstCase {
   bool Cut;         // and with lines past the box
 };
 
+// The case's name, so that test names stay the same from build to build.
+void PrintTo(const TJstCase& c, std::ostream* os) { *os << c.Name; }
+
 const TJstCase kCases[] = {
     {"ParagraphInItsBox", kParagraph, 16, true, 670, 57, 3, false},
     {"ParagraphNarrow", kParagraph, 16, true, 250, 400, 8, false},

@@ -2,6 +2,7 @@
 
 #include "LayoutTestSupport.h"
 
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Exception.h"
@@ -265,26 +266,7 @@ TEST(ReportTest, FreeingTheReportDiscardsAnOpenDocument) {
 
 // ---------------------------------------------------------------- failed saves
 
-// Passes bytes on to the file until a budget is spent, then fails as a full disk does.
-class FailingStream : public toolkit::TStream {
- public:
-  FailingStream(toolkit::TStream& target, int64_t budget) : target_(target), budget_(budget) {}
-  int64_t Read(void* buffer, int64_t count) override { return target_.Read(buffer, count); }
-  int64_t Write(const void* buffer, int64_t count) override {
-    if (count > budget_) {
-      if (budget_ > 0) target_.WriteBuffer(buffer, budget_);
-      budget_ = 0;
-      throw toolkit::EWriteError("Erreur d'\xE9" "criture dans le flux");
-    }
-    budget_ -= count;
-    return target_.Write(buffer, count);
-  }
-  int64_t Seek(int64_t offset, toolkit::TSeekOrigin origin) override { return target_.Seek(offset, origin); }
-
- private:
-  toolkit::TStream& target_;
-  int64_t budget_;
-};
+using testsupport::TFullDiskStream;
 
 constexpr const char* kOldContents = "%PDF-1.2 the file that was there before\r\n";
 
@@ -350,7 +332,7 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{11}, int64_t{300}, size / 2, size - 7, size - 1}) {
     SCOPED_TRACE(budget);
     report.SetOutputFilterForTesting([budget](toolkit::TStream& file) {
-      return std::make_unique<FailingStream>(file, budget);
+      return std::make_unique<TFullDiskStream>(file, budget);
     });
     report.BeginDocument();
     report.PrintPage(layout.page);
@@ -361,7 +343,7 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   }
   // With the whole size allowed the same document goes through.
   report.SetOutputFilterForTesting([size](toolkit::TStream& file) {
-    return std::make_unique<FailingStream>(file, size);
+    return std::make_unique<TFullDiskStream>(file, size);
   });
   report.EndDocument();
   EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(target).size()), size);
