@@ -231,7 +231,8 @@ bool QpdfIsClean(const std::string& path, std::string& output) {
     }
   }
   static bool noted = false;
-  if (!noted) std::fprintf(stderr, "fuzz_pdf_text: qpdf gave no verdict (not found or killed); such files are not checked by it\n");
+  if (!noted)
+    std::fprintf(stderr, "fuzz_pdf_text: qpdf gave no verdict (missing or killed); some files go unchecked by it\n");
   noted = true;
   return true;
 }
