@@ -10,8 +10,9 @@ const char* __asan_default_options() {
          "check_initialization_order=1";
 }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-// Checks made inside a system library that reads past what it allocated
-// (libxkbcommon-x11 with strndup, at start-up on X11); never inside our code.
+// A report from inside a system library, never our code: at start-up on X11,
+// libxkbcommon-x11 copies the server's key names with strndup, which the
+// strict string checks flag.
 const char* __asan_default_suppressions() { return "interceptor_via_lib:libxkbcommon-x11.so\n"; }
 // Only leaks inside system libraries that keep caches until exit; never our own.
 const char* __lsan_default_suppressions() {
