@@ -11,6 +11,13 @@
 #include "sheets/Impression.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace kestravo::app {
 
@@ -52,6 +59,54 @@ TWindowSet::~TWindowSet() {
   SetMainWindow(nullptr);
   programform = nullptr;
   programform_.reset();
+}
+
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The write end of the wake-up pipe, for the handler; -1 when none.
+volatile std::sig_atomic_t wakeFd = -1;
+
+// Only async-signal-safe work here: the loop does the rest.
+void WakeLoop(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (wakeFd >= 0 && ::write(wakeFd, &byte, 1) < 0) {
+    // A full pipe already holds a wake-up.
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+TQuitOnSignals::TQuitOnSignals() {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(wake_[0], QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+    char bytes[16];
+    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+    // Every running loop ends, a modal one included; no window is asked to close.
+    QCoreApplication::exit(0);
+  });
+  wakeFd = wake_[1];
+  struct sigaction action {};
+  action.sa_handler = WakeLoop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : kQuitSignals) ::sigaction(signal, &action, nullptr);
+}
+
+TQuitOnSignals::~TQuitOnSignals() {
+  if (wake_[0] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kQuitSignals) ::sigaction(signal, &action, nullptr);
+  wakeFd = -1;
+  notifier_.reset();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
 }
 
 }  // namespace kestravo::app

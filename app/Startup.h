@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QSocketNotifier;
+
 namespace kestravo::pdf {
 class TStandardFontsRegistration;
 class TImageCreatorsRegistration;
@@ -55,6 +57,22 @@ class TWindowSet {
   std::unique_ptr<TFormuleForm> formuleForm_;
   std::unique_ptr<TProposForm> proposForm_;
   std::unique_ptr<TQuickReportImage> quickReportImage_;
+};
+
+// SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl+C in a terminal) end
+// the message loop as confirming "Quitter" does, so that the windows are freed
+// and the program ends with 0 instead of dying mid-run. Create after the
+// application object and before the loop; one at a time.
+class TQuitOnSignals {
+ public:
+  TQuitOnSignals();
+  ~TQuitOnSignals();
+  TQuitOnSignals(const TQuitOnSignals&) = delete;
+  TQuitOnSignals& operator=(const TQuitOnSignals&) = delete;
+
+ private:
+  int wake_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace kestravo::app

@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef KESTRAVO_SANITIZER_DEFAULTS
+#include "tests/support/SanitizerDefaults.h"
+#endif
+
 namespace {
 
 // The command line's export says nothing but its own errors.
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
   kestravo::app::TApplication application(argc, argv);
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
+  const kestravo::app::TQuitOnSignals quitOnSignals;
   windows.Main().show();
   // The program ends with 0 however its loop ended.
   application.exec();

@@ -9,7 +9,12 @@
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
 #include "tests/layout/ResultSheetTemplate.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
+
+#ifdef KESTRAVO_SANITIZER_DEFAULTS
+#include "tests/support/SanitizerDefaults.h"
+#endif
 
 #include <QGuiApplication>
 
@@ -84,6 +89,13 @@ int main(int argc, char** argv) {
     }
   }
   if (output.empty()) return Usage();
+  // The terminal and the file system speak UTF-8, the report and its messages
+  // ANSI: a name the code page cannot hold would be written under another name.
+  const std::string ansiPdfName = toolkit::Utf8ToAnsi(pdfName);
+  if (toolkit::AnsiToUtf8(ansiPdfName) != pdfName) {
+    std::cerr << "layout_preview: " << pdfName << ": the PDF file name has characters outside the ANSI code page\n";
+    return 1;
+  }
 
   pdf::TStandardFontsRegistration fonts;
   pdf::TImageCreatorsRegistration images;
@@ -105,13 +117,13 @@ int main(int argc, char** argv) {
     }
     if (!pdfName.empty()) {
       layout::TPReport report;
-      report.SetFileName(pdfName);
+      report.SetFileName(ansiPdfName);
       report.BeginDocument();
       report.PrintPage(*page);
       report.EndDocument();
     }
   } catch (const toolkit::Exception& e) {
-    std::cerr << "layout_preview: " << e.Message() << "\n";
+    std::cerr << "layout_preview: " << toolkit::AnsiToUtf8(e.Message()) << "\n";
     return 1;
   }
   return 0;

@@ -98,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(b.Width() > 0 && b.Height() > 0);
   Check(b.Palette().size() <= 256);
+  // A few header bytes may declare up to 1 GiB of pixels; a saved copy and a
+  // reloaded one of that would pass the memory limit, so the checks below take
+  // only small pictures.
+  if (int64_t{b.Width()} * b.Height() > 1 << 16) return 0;
   // What was loaded saves and loads back to the same pixels.
   toolkit::TMemoryStream again;
   b.SaveToStream(again);
@@ -105,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBitmap reloaded;
   reloaded.LoadFromStream(again);
   Check(reloaded.Width() == b.Width() && reloaded.Height() == b.Height());
-  if (int64_t{b.Width()} * b.Height() > 1 << 16) return 0;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) Check(reloaded.Pixel(x, y) == b.Pixel(x, y));
   const std::unique_ptr<pdf::TPdfImage> image = pdf::CreatePdfImage(b, "Pdf-Bitmap");

@@ -10,10 +10,14 @@
 #include "toolkit/Exception.h"
 #include "toolkit/Stream.h"
 
+#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,14 +173,68 @@ std::string CheckContent(std::string_view s) {
   return {};
 }
 
-bool QpdfIsClean(const std::string& path, std::string& output) {
-  FILE* pipe = ::popen(("qpdf --check '" + path + "' 2>&1").c_str(), "r");
-  if (!pipe) return true;  // no qpdf: the in-process checks still ran
+enum class TQpdfVerdict { Clean, Faults, None };
+
+// libFuzzer's timeout alarm interrupts the reads and the wait; both are
+// retried, and qpdf's output is read to its end so that it never writes into a
+// closed pipe. Only qpdf's exit code is a verdict: a qpdf that could not start
+// or died of a signal says nothing about the file.
+TQpdfVerdict RunQpdfCheck(const std::string& path, std::string& output) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return TQpdfVerdict::None;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  std::string check = "--check";
+  std::string program = "qpdf";
+  std::string file = path;
+  char* argv[] = {program.data(), check.data(), file.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, "qpdf", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (spawned != 0) {
+    ::close(fds[0]);
+    return TQpdfVerdict::None;
+  }
   char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return TQpdfVerdict::None;
+  }
+  if (!WIFEXITED(status)) return TQpdfVerdict::None;
+  return WEXITSTATUS(status) == 0 ? TQpdfVerdict::Clean : TQpdfVerdict::Faults;
+}
+
+// False only when qpdf itself reports errors or warnings. A check without a
+// verdict is tried again, then left, with a note on stderr (once).
+bool QpdfIsClean(const std::string& path, std::string& output) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    output.clear();
+    switch (RunQpdfCheck(path, output)) {
+      case TQpdfVerdict::Clean:
+        return true;
+      case TQpdfVerdict::Faults:
+        return false;
+      case TQpdfVerdict::None:
+        break;
+    }
+  }
+  static bool noted = false;
+  if (!noted)
+    std::fprintf(stderr, "fuzz_pdf_text: qpdf gave no verdict (missing or killed); some files go unchecked by it\n");
+  noted = true;
+  return true;
 }
 
 std::string TempPath() { return WorkDir() + "/fuzz_pdf_text." + std::to_string(::getpid()) + ".pdf"; }

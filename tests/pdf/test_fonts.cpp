@@ -231,15 +231,15 @@ TEST_F(FontsTest, EveryFontInOneFile) {
     EXPECT_NE(fonts.Output.find(std::string(row.BaseFont) + " "), std::string::npos) << row.BaseFont;
 }
 
-// The committed tables must be what the generator makes of the metrics; the
-// metrics live outside the repository, so the check runs where they exist.
+// The committed tables must be what the generator makes of the metrics in pdf/afm.
 TEST(FontWidthTablesTest, MatchTheGenerator) {
   const char* source = std::getenv("KESTRAVO_SOURCE_DIR");
-  const char* afmDir = std::getenv("KESTRAVO_AFM_DIR");
-  const std::string afm = afmDir ? afmDir : "/work/shared/data/afm";
-  if (!std::filesystem::exists(afm + "/Helvetica.afm")) GTEST_SKIP() << "no AFM metrics here";
   const std::string root =
       source ? std::string(source) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const std::string afm = root + "/pdf/afm";
+  ASSERT_TRUE(std::filesystem::exists(afm + "/Helvetica.afm")) << "no metrics in " << afm;
+  // The metrics may only be passed on with their notice.
+  ASSERT_TRUE(std::filesystem::exists(afm + "/MustRead.txt")) << "no notice in " << afm;
   const testsupport::CommandResult generated = testsupport::RunCommand(
       "python3 " + testsupport::QuoteArg(root + "/scripts/gen-font-widths.py") + " " + testsupport::QuoteArg(afm));
   ASSERT_EQ(generated.ExitCode, 0) << generated.Output;
