@@ -152,6 +152,30 @@ class Export : public TMainWindowFixture {
   QString overwriteText;
 };
 
+TEST_F(Export, TheHiddenComponentsLieBeyondTheWindowAsDesigned) {
+  EXPECT_EQ(form->ImageCopy->geometry(), QRect(995, 248, 393, 313));
+  EXPECT_EQ(form->Chart2->geometry(), QRect(1015, 32, 449, 350));
+  EXPECT_FALSE(form->Chart2->isEnabled());
+  EXPECT_EQ(form->Chart2->PanelColor(), clWhite);
+  const TPdfSheet& sheet = form->PdfSheet();
+  const layout::TPRPage& page = sheet.PRPage1();
+  EXPECT_EQ(std::make_tuple(page.Left(), page.Top(), page.Width(), page.Height()), std::make_tuple(834, 203, 794, 1129));
+  EXPECT_EQ(std::make_tuple(page.MarginTop(), page.MarginLeft(), page.MarginRight(), page.MarginBottom()),
+            std::make_tuple(32, 32, 32, 20));
+  const layout::TPRLayoutPanel& panel = sheet.PRLayoutPanel1();
+  EXPECT_EQ(std::make_tuple(panel.Left(), panel.Top(), panel.Width(), panel.Height()), std::make_tuple(33, 33, 728, 1075));
+  EXPECT_EQ(sheet.PReport1().FileName(), "default.pdf");
+  EXPECT_FALSE(sheet.PReport1().UseOutlines());
+  EXPECT_TRUE(sheet.PRJpegImage1().Stretch());
+  EXPECT_FALSE(sheet.PRJpegImage2().Stretch());
+  EXPECT_EQ(std::make_pair(sheet.PRJpegImage2().Picture().Width(), sheet.PRJpegImage2().Picture().Height()),
+            std::make_pair(465, 89));
+  EXPECT_EQ(std::make_pair(sheet.PRImage1().Picture().Width(), sheet.PRImage1().Picture().Height()),
+            std::make_pair(44, 37));
+  EXPECT_NE(sheet.PRImage1().Picture().Bitmap(), nullptr);
+  EXPECT_EQ(form->SaveDialogPDF->windowTitle(), QString::fromUtf8(" Cr\xC3\xA9" "er un document PDF"));
+}
+
 TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   form->move(37, 23);
   const std::string target = dir + "/fiche.pdf";
