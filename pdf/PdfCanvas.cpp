@@ -1,7 +1,9 @@
 #include "pdf/PdfCanvas.h"
 
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfFonts.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -21,16 +23,26 @@ constexpr const char* kLeadingKey = "_Leading";
 // Comparisons written so that NaN fails every range check.
 bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
-std::string Operand(long double value) { return FormatReal(value) + " "; }
-
-// One colour byte as an operand: the byte over 255, in extended precision.
-std::string ColorOperand(TColor color, int shift) {
-  return Operand(static_cast<long double>((color >> shift) & 0xFF) / 255.0L);
+void AppendOperand(std::string& line, long double value) {
+  char buffer[kRealTextSize];
+  line.append(buffer, FormatRealTo(buffer, value));
+  line += ' ';
 }
 
-std::string ColorOperands(TColor AColor) {
+// The operand of every colour byte: the byte over 255, in extended precision.
+const std::array<std::string, 256>& ColorOperandTexts() {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < t.size(); ++i) AppendOperand(t[i], static_cast<long double>(i) / 255.0L);
+    return t;
+  }();
+  return texts;
+}
+
+void AppendColorOperands(std::string& line, TColor AColor) {
   const TColor c = AColor <= 0 ? 0 : AColor;
-  return ColorOperand(c, 0) + ColorOperand(c, 8) + ColorOperand(c, 16);
+  const std::array<std::string, 256>& texts = ColorOperandTexts();
+  for (const int shift : {0, 8, 16}) line += texts[static_cast<size_t>((c >> shift) & 0xFF)];
 }
 
 // The MediaBox number at index; none when the page's MediaBox is missing or
@@ -83,8 +95,13 @@ float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
   // widths the layout components measured with the same state.
   float sum = 0;
   const int32_t length = static_cast<int32_t>(AText.size());
+  // The standard fonts' widths are read from their table, without a call per byte.
+  const auto* type1 = dynamic_cast<const TPdfType1Font*>(font_);
+  const uint16_t* widths = type1 ? type1->Widths().data() : nullptr;
   for (int32_t i = 1; i <= length; ++i) {
-    const float w = font_ ? static_cast<float>(font_->GetCharWidth(AText, i)) : 0.0f;
+    const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(AText[static_cast<size_t>(i - 1)])])
+                    : font_ ? static_cast<float>(font_->GetCharWidth(AText, i))
+                            : 0.0f;
     float t = w * fontSize_ / 1000.0f;
     if (horizontalScaling_ != 100) t = static_cast<float>(horizontalScaling_) * t / 100.0f;
     // A character without width gets no character spacing.
@@ -185,14 +202,22 @@ void TPdfCanvas::WriteString(std::string_view S) {
   contents_->Data().WriteString(S);
 }
 
+void TPdfCanvas::WriteOperator(std::initializer_list<long double> AOperands, std::string_view AKeyword) {
+  if (isVirtual_ || !contents_) return;
+  line_.clear();
+  for (const long double operand : AOperands) AppendOperand(line_, operand);
+  line_ += AKeyword;
+  WriteLine();
+}
+
 void TPdfCanvas::GSave() { WriteString("q\n"); }
 void TPdfCanvas::GRestore() { WriteString("Q\n"); }
 
 void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F) {
-  WriteString(Operand(A) + Operand(B) + Operand(C) + Operand(D) + Operand(E) + Operand(F) + "cm\n");
+  WriteOperator({A, B, C, D, E, F}, "cm\n");
 }
 
-void TPdfCanvas::SetLineWidth(float AWidth) { WriteString(Operand(AWidth) + "w\n"); }
+void TPdfCanvas::SetLineWidth(float AWidth) { WriteOperator({AWidth}, "w\n"); }
 
 void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t APhase) {
   std::string line = "[";
@@ -203,11 +228,11 @@ void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t APhase) {
   WriteString(line);
 }
 
-void TPdfCanvas::MoveTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "m\n"); }
-void TPdfCanvas::LineTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "l\n"); }
+void TPdfCanvas::MoveTo(float X, float Y) { WriteOperator({X, Y}, "m\n"); }
+void TPdfCanvas::LineTo(float X, float Y) { WriteOperator({X, Y}, "l\n"); }
 
 void TPdfCanvas::Rectangle(float X, float Y, float AWidth, float AHeight) {
-  WriteString(Operand(X) + Operand(Y) + Operand(AWidth) + Operand(AHeight) + "re\n");
+  WriteOperator({X, Y, AWidth, AHeight}, "re\n");
 }
 
 void TPdfCanvas::ClosePath() { WriteString("h\n"); }
@@ -218,43 +243,67 @@ void TPdfCanvas::Fill() { WriteString("f\n"); }
 void TPdfCanvas::ClosePathFillStroke() { WriteString("b\n"); }
 void TPdfCanvas::Clip() { WriteString("W\n"); }
 
-void TPdfCanvas::SetRGBFillColor(TColor AColor) { WriteString(ColorOperands(AColor) + "rg\n"); }
-void TPdfCanvas::SetRGBStrokeColor(TColor AColor) { WriteString(ColorOperands(AColor) + "RG\n"); }
+void TPdfCanvas::SetRGBFillColor(TColor AColor) {
+  line_.clear();
+  AppendColorOperands(line_, AColor);
+  line_ += "rg\n";
+  WriteLine();
+}
+
+void TPdfCanvas::SetRGBStrokeColor(TColor AColor) {
+  line_.clear();
+  AppendColorOperands(line_, AColor);
+  line_ += "RG\n";
+  WriteLine();
+}
 
 void TPdfCanvas::BeginText() { WriteString("BT\n"); }
 void TPdfCanvas::EndText() { WriteString("ET\n"); }
 
-void TPdfCanvas::MoveTextPosition(float TX, float TY) { WriteString(Operand(TX) + Operand(TY) + "Td\n"); }
+void TPdfCanvas::MoveTextPosition(float TX, float TY) { WriteOperator({TX, TY}, "Td\n"); }
 
 void TPdfCanvas::SetFontAndSize(std::string_view AName, float ASize) {
-  WriteString(std::string(AName) + " " + Operand(ASize) + "Tf\n");
+  line_.clear();
+  line_ += AName;
+  line_ += ' ';
+  AppendOperand(line_, ASize);
+  line_ += "Tf\n";
+  WriteLine();
 }
 
 void TPdfCanvas::SetCharSpace(float ASpace) {
   if (ASpace == attribute_->CharSpace()) return;
   attribute_->SetCharSpace(ASpace);
-  if (contents_) WriteString(Operand(ASpace) + "Tc\n");
+  if (contents_) WriteOperator({ASpace}, "Tc\n");
 }
 
 void TPdfCanvas::SetWordSpace(float ASpace) {
   if (ASpace == attribute_->WordSpace()) return;
   attribute_->SetWordSpace(ASpace);
-  if (contents_) WriteString(Operand(ASpace) + "Tw\n");
+  if (contents_) WriteOperator({ASpace}, "Tw\n");
 }
 
 void TPdfCanvas::ShowText(std::string_view AText) {
-  if (ContainsMultiByte(AText))
-    WriteString("<" + TextToHex(AText) + "> Tj\n");
-  else
-    WriteString("(" + EscapeText(AText) + ") Tj\n");
+  line_.clear();
+  if (ContainsMultiByte(AText)) {
+    line_ += '<';
+    line_ += TextToHex(AText);
+    line_ += "> Tj\n";
+  } else {
+    line_ += '(';
+    AppendEscapedText(line_, AText);
+    line_ += ") Tj\n";
+  }
+  WriteLine();
 }
 
 void TPdfCanvas::PaintXObject(std::string_view AName) {
   // Resource keys are written as escaped names; an operand spelled otherwise
   // would name nothing (or break the line for a name holding a blank).
-  toolkit::TMemoryStream name;
-  TPdfName(std::string(AName)).WriteValue(name);
-  WriteString(name.ToString() + " Do\n");
+  line_.clear();
+  AppendName(line_, AName);
+  line_ += " Do\n";
+  WriteLine();
 }
 
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
@@ -265,10 +314,18 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
 
   const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
   if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
-  const std::string key = name->Value();
+  const std::string& key = name->Value();
   if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
     resources->AddElement(key, *font.Dictionary());
-  if (contents_) SetFontAndSize("/" + key, ASize);
+  if (contents_) {
+    line_.clear();
+    line_ += '/';
+    line_ += key;
+    line_ += ' ';
+    AppendOperand(line_, ASize);
+    line_ += "Tf\n";
+    WriteLine();
+  }
   a.SetFont(&font);
   a.SetFontSize(ASize);
 }
@@ -278,7 +335,8 @@ float TPdfCanvas::TextWidth(std::string_view AText) const { return attribute_->T
 void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment,
                           bool AClipping) {
   const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
-  const float W = TextWidth(AText);
+  // A left-justified line needs no width.
+  const float W = AAlignment == taLeftJustify ? 0 : TextWidth(AText);
   // Whole-point shifts, ties to even (the default rounding mode).
   float d = 0;
   if (AAlignment == taRightJustify)

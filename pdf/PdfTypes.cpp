@@ -2,9 +2,12 @@
 
 #include "toolkit/CodePage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace kestravo::pdf {
@@ -29,23 +32,34 @@ bool IsNameDelimiter(uint8_t byte) {
   }
 }
 
-std::string EscapeName(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
+bool NeedsEscape(uint8_t byte) { return byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte); }
+
+void AppendEscapedName(std::string& out, std::string_view value) {
   for (char c : value) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte)) {
+    if (NeedsEscape(byte)) {
       out += '#';
       AppendHexByte(out, byte);
     } else {
       out += c;
     }
   }
-  return out;
+}
+
+// "N G" and the suffix, built on the stack: references and object headers
+// are the most frequent writes of a file.
+void WriteNumbered(TStream& stream, int32_t number, int32_t generation, std::string_view suffix) {
+  char buffer[48];
+  char* p = std::to_chars(buffer, buffer + 12, number).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, p + 12, generation).ptr;
+  std::memcpy(p, suffix.data(), suffix.size());
+  p += suffix.size();
+  stream.WriteBuffer(buffer, p - buffer);
 }
 
 void WriteReference(TStream& stream, const TPdfObject& obj) {
-  WriteRaw(stream, std::to_string(obj.ObjectNumber()) + " " + std::to_string(obj.GenerationNumber()) + " R");
+  WriteNumbered(stream, obj.ObjectNumber(), obj.GenerationNumber(), " R");
 }
 
 // The object a stored element stands for: references resolved through the
@@ -70,7 +84,7 @@ void TPdfObject::WriteValue(TStream&) {}
 
 void TPdfObject::WriteIndirectTo(TStream& stream) {
   if (objectKind_ != okIndirect) throw EPdfInvalidOperation("internal error wrong object type");
-  WriteRaw(stream, std::to_string(objectNumber_) + " " + std::to_string(generationNumber_) + " obj\r\n");
+  WriteNumbered(stream, objectNumber_, generationNumber_, " obj\r\n");
   WriteValue(stream);
   WriteRaw(stream, "\r\nendobj\r\n");
 }
@@ -90,7 +104,11 @@ void TPdfBoolean::WriteValue(TStream& stream) { WriteRaw(stream, value_ ? "true"
 
 void TPdfNull::WriteValue(TStream& stream) { WriteRaw(stream, "null"); }
 
-void TPdfNumber::WriteValue(TStream& stream) { WriteRaw(stream, std::to_string(value_)); }
+void TPdfNumber::WriteValue(TStream& stream) {
+  char buffer[12];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value_).ptr;
+  stream.WriteBuffer(buffer, end - buffer);
+}
 
 void TPdfReal::WriteValue(TStream& stream) { WriteRaw(stream, FormatGeneral(value_)); }
 
@@ -113,7 +131,23 @@ void TPdfName::SetValue(std::string value) {
   value_ = std::move(value);
 }
 
-void TPdfName::WriteValue(TStream& stream) { WriteRaw(stream, "/" + EscapeName(value_)); }
+void TPdfName::WriteValue(TStream& stream) {
+  // Most names need no escape: the slash and the value go out as they are.
+  if (std::none_of(value_.begin(), value_.end(), [](char c) { return NeedsEscape(static_cast<uint8_t>(c)); })) {
+    WriteRaw(stream, "/");
+    WriteRaw(stream, value_);
+    return;
+  }
+  std::string text;
+  AppendName(text, value_);
+  WriteRaw(stream, text);
+}
+
+void AppendName(std::string& out, std::string_view value) {
+  CheckNameValue(value);
+  out += '/';
+  AppendEscapedName(out, value);
+}
 
 // --- TPdfArray ---
 
@@ -318,9 +352,12 @@ std::string FormatGeneral(long double x) {
   return out;
 }
 
-std::string FormatReal(long double x) {
-  long double scaled = x * 100.0L + 0.5L;
-  if (std::isnan(scaled)) return "0";
+size_t FormatRealTo(char* buffer, long double x) {
+  const long double scaled = x * 100.0L + 0.5L;
+  if (std::isnan(scaled)) {
+    buffer[0] = '0';
+    return 1;
+  }
   constexpr long double kMax = static_cast<long double>(std::numeric_limits<int64_t>::max());
   constexpr long double kMin = static_cast<long double>(std::numeric_limits<int64_t>::min());
   int64_t n;
@@ -330,26 +367,62 @@ std::string FormatReal(long double x) {
     n = std::numeric_limits<int64_t>::min();
   else
     n = static_cast<int64_t>(scaled);  // truncates toward zero
-  return FormatGeneral(static_cast<long double>(n) / 100.0L);
+  // Up to 15 digits, n / 100 is exactly what 15 significant digits of the
+  // extended quotient show (its error is some 10^-19 of it): the digits of n
+  // with the point before the last two, trailing zeros dropped. Beyond (10^13
+  // points and more, never on a page) the general form rounds: it does it.
+  constexpr int64_t kExact = 999'999'999'999'999;
+  if (n > kExact || n < -kExact) {
+    const std::string text = FormatGeneral(static_cast<long double>(n) / 100.0L);
+    std::memcpy(buffer, text.data(), text.size());
+    return text.size();
+  }
+  char* p = buffer;
+  if (n < 0) *p++ = '-';
+  const auto magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
+  p = std::to_chars(p, p + 16, magnitude / 100).ptr;
+  const auto cents = static_cast<unsigned>(magnitude % 100);
+  if (cents != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+  }
+  return static_cast<size_t>(p - buffer);
+}
+
+std::string FormatReal(long double x) {
+  char buffer[kRealTextSize];
+  return std::string(buffer, FormatRealTo(buffer, x));
 }
 
 std::string EscapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '(': out += "\\("; break;
-      case ')': out += "\\)"; break;
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default: out += c;
-    }
-  }
+  AppendEscapedText(out, text);
   return out;
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+  // Runs of plain bytes are copied whole.
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* escape;
+    switch (text[i]) {
+      case '(': escape = "\\("; break;
+      case ')': escape = "\\)"; break;
+      case '\\': escape = "\\\\"; break;
+      case '\r': escape = "\\r"; break;
+      case '\n': escape = "\\n"; break;
+      case '\t': escape = "\\t"; break;
+      case '\b': escape = "\\b"; break;
+      case '\f': escape = "\\f"; break;
+      default: continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    out.append(escape, 2);
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
 }
 
 std::string TextToHex(std::string_view text) {

@@ -331,12 +331,21 @@ void WriteRaw(TStream& stream, std::string_view text);
 // 15 significant digits, no exponent, a period whatever the locale.
 // Not-a-number gives "0"; values beyond the 64-bit range are clamped.
 std::string FormatReal(long double x);
+// Room for any text of FormatReal.
+constexpr size_t kRealTextSize = 32;
+// FormatReal's text written at buffer (kRealTextSize bytes); returns its length.
+size_t FormatRealTo(char* buffer, long double x);
+// Appends "/" and the name escaped as TPdfName writes it (the value is checked
+// as TPdfName checks it).
+void AppendName(std::string& out, std::string_view value);
 // General decimal form of TPdfReal: 15 significant digits, fixed notation,
 // no trailing zeros, a period as separator.
 std::string FormatGeneral(long double x);
 // Raises the null-byte error of TPdfName for a value a name cannot hold.
 void CheckNameValue(std::string_view value);
 std::string EscapeText(std::string_view text);
+// Appends EscapeText of the text.
+void AppendEscapedText(std::string& out, std::string_view text);
 std::string TextToHex(std::string_view text);
 std::string TextToUnicodeHex(std::string_view text);
 std::string UnicodeHeader();
