@@ -1,11 +1,11 @@
 #include "pdf/PdfCanvas.h"
 
 #include "pdf/PdfDoc.h"
-#include "pdf/PdfFonts.h"
 
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace kestravo::pdf {
 
@@ -43,6 +43,19 @@ void AppendColorOperands(std::string& line, TColor AColor) {
   const TColor c = AColor <= 0 ? 0 : AColor;
   const std::array<std::string, 256>& texts = ColorOperandTexts();
   for (const int shift : {0, 8, 16}) line += texts[static_cast<size_t>((c >> shift) & 0xFF)];
+}
+
+// The ShowText line of the text.
+void AppendTextOperator(std::string& line, std::string_view text) {
+  if (ContainsMultiByte(text)) {
+    line += '<';
+    line += TextToHex(text);
+    line += "> Tj\n";
+  } else {
+    line += '(';
+    AppendEscapedText(line, text);
+    line += ") Tj\n";
+  }
 }
 
 // The MediaBox number at index; none when the page's MediaBox is missing or
@@ -96,8 +109,7 @@ float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
   float sum = 0;
   const int32_t length = static_cast<int32_t>(AText.size());
   // The standard fonts' widths are read from their table, without a call per byte.
-  const auto* type1 = dynamic_cast<const TPdfType1Font*>(font_);
-  const uint16_t* widths = type1 ? type1->Widths().data() : nullptr;
+  const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr;
   for (int32_t i = 1; i <= length; ++i) {
     const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(AText[static_cast<size_t>(i - 1)])])
                     : font_ ? static_cast<float>(font_->GetCharWidth(AText, i))
@@ -285,15 +297,7 @@ void TPdfCanvas::SetWordSpace(float ASpace) {
 
 void TPdfCanvas::ShowText(std::string_view AText) {
   line_.clear();
-  if (ContainsMultiByte(AText)) {
-    line_ += '<';
-    line_ += TextToHex(AText);
-    line_ += "> Tj\n";
-  } else {
-    line_ += '(';
-    AppendEscapedText(line_, AText);
-    line_ += ") Tj\n";
-  }
+  AppendTextOperator(line_, AText);
   WriteLine();
 }
 
@@ -334,6 +338,8 @@ float TPdfCanvas::TextWidth(std::string_view AText) const { return attribute_->T
 
 void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment,
                           bool AClipping) {
+  // Nothing but lines comes of it: with nowhere to write them, nothing to do.
+  if (isVirtual_ || !contents_) return;
   const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
   // A left-justified line needs no width.
   const float W = AAlignment == taLeftJustify ? 0 : TextWidth(AText);
@@ -344,24 +350,29 @@ void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignm
   else if (AAlignment == taCenter)
     d = std::nearbyint(((R - L) - W) / 2.0f);
 
+  // The lines of GSave, MoveTo, LineTo..., BeginText, MoveTextPosition,
+  // ShowText, EndText and GRestore, written at once.
+  line_.clear();
   if (AClipping) {
-    GSave();
-    MoveTo(L, T);
-    LineTo(L, B);
-    LineTo(R, B);
-    LineTo(R, T);
-    ClosePath();
-    Clip();
-    NewPath();
+    line_ += "q\n";
+    for (const auto& [x, y, keyword] : {std::tuple{L, T, "m\n"}, {L, B, "l\n"}, {R, B, "l\n"}, {R, T, "l\n"}}) {
+      AppendOperand(line_, x);
+      AppendOperand(line_, y);
+      line_ += keyword;
+    }
+    line_ += "h\nW\nn\n";
   }
-  BeginText();
+  line_ += "BT\n";
   // The baseline lies 0.85 font sizes below the top edge.
   const float baseline =
       static_cast<float>(static_cast<long double>(T) - static_cast<long double>(attribute_->FontSize()) * 0.85L);
-  MoveTextPosition(L + d, baseline);
-  ShowText(AText);
-  EndText();
-  if (AClipping) GRestore();
+  AppendOperand(line_, L + d);
+  AppendOperand(line_, baseline);
+  line_ += "Td\n";
+  AppendTextOperator(line_, AText);
+  line_ += "ET\n";
+  if (AClipping) line_ += "Q\n";
+  WriteLine();
 }
 
 TPdfXObject& TPdfCanvas::AddXObjectResource(const std::string& AXObjectName, const char* AOperation) {

@@ -177,6 +177,8 @@ TPdfFont::TPdfFont(TPdfXref&, const std::string& name) : name_(name) {}
 
 int32_t TPdfFont::GetCharWidth(std::string_view, int32_t) const { return 0; }
 
+const uint16_t* TPdfFont::ByteWidths() const { return nullptr; }
+
 // --- page tree ---
 
 void AppendKid(TPdfDictionary& pages, const TPdfDictionary& kid) {
@@ -276,6 +278,9 @@ void TPdfDoc::AddPage() {
   for (const char* name : {"PDF", "Text", "ImageC"}) procSet->AddElement(std::make_unique<TPdfName>(name));
 
   auto& contents = xref_->AddObject(std::make_unique<TPdfStream>(xref_.get()));
+  // A page of operators takes a few kilobytes: room for them from the start
+  // spares the stream its first rounds of growing.
+  contents.Data().Reserve(4096);
   page.AddElement("Contents", contents);
 
   canvas_->SetPage(&page);

@@ -3,6 +3,7 @@
 #include "toolkit/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -403,9 +404,15 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendEscapedText(std::string& out, std::string_view text) {
-  // Runs of plain bytes are copied whole.
+  // Bytes that take a backslash; runs of the others are copied whole.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'(', ')', '\\', '\r', '\n', '\t', '\b', '\f'}) special[c] = true;
+    return special;
+  }();
   size_t plain = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (!kSpecial[static_cast<unsigned char>(text[i])]) continue;
     const char* escape;
     switch (text[i]) {
       case '(': escape = "\\("; break;

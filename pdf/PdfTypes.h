@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace kestravo::pdf {
@@ -238,7 +239,11 @@ class TPdfDictionary : public TPdfObject {
   // GetValue of that type; null when absent or of another type.
   template <class T>
   T* GetValueAs(std::string_view key) const {
-    return dynamic_cast<T*>(GetValue(key));
+    TPdfObject* value = GetValue(key);
+    if (value == nullptr) return nullptr;
+    // The exact class is the usual case and needs no walk through the bases.
+    if (typeid(*value) == typeid(T)) return static_cast<T*>(value);
+    return dynamic_cast<T*>(value);
   }
   TPdfNumber* GetNumber(std::string_view key) const;
   TPdfReal* GetReal(std::string_view key) const;
