@@ -23,7 +23,8 @@ constexpr const char* kLeadingKey = "_Leading";
 // Comparisons written so that NaN fails every range check.
 bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
-void AppendOperand(std::string& line, long double value) {
+template <class Real>
+void AppendOperand(std::string& line, Real value) {
   char buffer[kRealTextSize];
   line.append(buffer, FormatRealTo(buffer, value));
   line += ' ';
@@ -214,10 +215,10 @@ void TPdfCanvas::WriteString(std::string_view S) {
   contents_->Data().WriteString(S);
 }
 
-void TPdfCanvas::WriteOperator(std::initializer_list<long double> AOperands, std::string_view AKeyword) {
+void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
   if (isVirtual_ || !contents_) return;
   line_.clear();
-  for (const long double operand : AOperands) AppendOperand(line_, operand);
+  for (const float operand : AOperands) AppendOperand(line_, operand);
   line_ += AKeyword;
   WriteLine();
 }

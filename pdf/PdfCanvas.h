@@ -150,7 +150,7 @@ class TPdfCanvas {
   TPdfXObject& AddXObjectResource(const std::string& AXObjectName, const char* AOperation);
   // The operands, each followed by a blank, then the keyword (line feed
   // included), as one line; nothing is formatted when nothing is written.
-  void WriteOperator(std::initializer_list<long double> AOperands, std::string_view AKeyword);
+  void WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword);
   void WriteLine() { WriteString(line_); }
 
   TPdfStream* contents_ = nullptr;

@@ -215,7 +215,7 @@ void TPdfArray::WriteValue(TStream& stream) {
 
 TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value,
                                              bool isInternal)
-    : key_(std::make_unique<TPdfName>(std::move(key))), value_(std::move(value)), isInternal_(isInternal) {}
+    : key_(std::move(key)), value_(std::move(value)), isInternal_(isInternal) {}
 
 TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
   for (const auto& element : elements_)
@@ -286,20 +286,18 @@ void TPdfDictionary::WriteValue(TStream& stream) {
 
 // --- TPdfStream, TPdfBinary ---
 
-TPdfStream::TPdfStream(TPdfObjectMgr* manager)
-    : dictionary_(std::make_unique<TPdfDictionary>(manager)),
-      data_(std::make_unique<toolkit::TMemoryStream>()) {
-  dictionary_->AddElement("Length", std::make_unique<TPdfNumber>(0));
-  dictionary_->AddElement("Filter", std::make_unique<TPdfArray>(manager));
+TPdfStream::TPdfStream(TPdfObjectMgr* manager) : dictionary_(manager) {
+  dictionary_.AddElement("Length", std::make_unique<TPdfNumber>(0));
+  dictionary_.AddElement("Filter", std::make_unique<TPdfArray>(manager));
 }
 
 void TPdfStream::WriteValue(TStream& stream) {
-  TPdfNumber* length = dictionary_->GetNumber("Length");
+  TPdfNumber* length = dictionary_.GetNumber("Length");
   // Streams are never compressed, so a compression filter would lie.
-  if (TPdfArray* filter = dictionary_->GetArray("Filter")) filter->RemoveNameElement("FlateDecode");
-  const std::string_view bytes = data_->Bytes();
+  if (TPdfArray* filter = dictionary_.GetArray("Filter")) filter->RemoveNameElement("FlateDecode");
+  const std::string_view bytes = data_.Bytes();
   if (length != nullptr) length->SetValue(static_cast<int32_t>(bytes.size()));
-  dictionary_->WriteTo(stream);
+  dictionary_.WriteTo(stream);
   WriteRaw(stream, "\r\nstream\r\n");
   WriteRaw(stream, bytes);
   WriteRaw(stream, "\nendstream");
@@ -353,6 +351,13 @@ std::string FormatGeneral(long double x) {
   return out;
 }
 
+namespace {
+
+// The text of n / 100 (n being value x 100 + 0.5, truncated).
+size_t FormatHundredths(char* buffer, int64_t n);
+
+}  // namespace
+
 size_t FormatRealTo(char* buffer, long double x) {
   const long double scaled = x * 100.0L + 0.5L;
   if (std::isnan(scaled)) {
@@ -368,6 +373,22 @@ size_t FormatRealTo(char* buffer, long double x) {
     n = std::numeric_limits<int64_t>::min();
   else
     n = static_cast<int64_t>(scaled);  // truncates toward zero
+  return FormatHundredths(buffer, n);
+}
+
+size_t FormatRealTo(char* buffer, float x) {
+  // A float has 24 significant bits, 100 needs 7: below 2^40 in magnitude,
+  // x * 100 + 0.5 is exact in a double as in extended precision, so both
+  // truncate the same exact value. Anything else takes the extended path.
+  const double scaled = static_cast<double>(x) * 100.0 + 0.5;
+  if (!(scaled > -1099511627776.0 && scaled < 1099511627776.0))
+    return FormatRealTo(buffer, static_cast<long double>(x));
+  return FormatHundredths(buffer, static_cast<int64_t>(scaled));
+}
+
+namespace {
+
+size_t FormatHundredths(char* buffer, int64_t n) {
   // Up to 15 digits, n / 100 is exactly what 15 significant digits of the
   // extended quotient show (its error is some 10^-19 of it): the digits of n
   // with the point before the last two, trailing zeros dropped. Beyond (10^13
@@ -391,6 +412,8 @@ size_t FormatRealTo(char* buffer, long double x) {
   return static_cast<size_t>(p - buffer);
 }
 
+}  // namespace
+
 std::string FormatReal(long double x) {
   char buffer[kRealTextSize];
   return std::string(buffer, FormatRealTo(buffer, x));
@@ -404,32 +427,33 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendEscapedText(std::string& out, std::string_view text) {
-  // Bytes that take a backslash; runs of the others are copied whole.
-  static constexpr auto kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char c : {'(', ')', '\\', '\r', '\n', '\t', '\b', '\f'}) special[c] = true;
-    return special;
+  // The letter after the backslash for the bytes that take one, 0 for the others.
+  static constexpr auto kEscapeLetter = [] {
+    std::array<char, 256> letters{};
+    letters['('] = '(';
+    letters[')'] = ')';
+    letters['\\'] = '\\';
+    letters['\r'] = 'r';
+    letters['\n'] = 'n';
+    letters['\t'] = 't';
+    letters['\b'] = 'b';
+    letters['\f'] = 'f';
+    return letters;
   }();
-  size_t plain = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!kSpecial[static_cast<unsigned char>(text[i])]) continue;
-    const char* escape;
-    switch (text[i]) {
-      case '(': escape = "\\("; break;
-      case ')': escape = "\\)"; break;
-      case '\\': escape = "\\\\"; break;
-      case '\r': escape = "\\r"; break;
-      case '\n': escape = "\\n"; break;
-      case '\t': escape = "\\t"; break;
-      case '\b': escape = "\\b"; break;
-      case '\f': escape = "\\f"; break;
-      default: continue;
+  // Room for the worst case first, then one pass without further checks.
+  const size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* p = out.data() + start;
+  for (const char c : text) {
+    const char letter = kEscapeLetter[static_cast<unsigned char>(c)];
+    if (letter == 0) {
+      *p++ = c;
+    } else {
+      *p++ = '\\';
+      *p++ = letter;
     }
-    out.append(text.data() + plain, i - plain);
-    out.append(escape, 2);
-    plain = i + 1;
   }
-  out.append(text.data() + plain, text.size() - plain);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string TextToHex(std::string_view text) {

@@ -193,12 +193,13 @@ class TPdfArray : public TPdfObject {
 class TPdfDictionaryElement {
  public:
   TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal);
-  TPdfName& Key() const { return *key_; }
+  TPdfName& Key() const { return key_; }
   TPdfObject* Value() const { return value_.get(); }
   bool IsInternal() const { return isInternal_; }
 
  private:
-  std::unique_ptr<TPdfName> key_;
+  // Held in the element itself: one allocation less per key.
+  mutable TPdfName key_;
   std::unique_ptr<TPdfObject> value_;
   bool isInternal_;
 };
@@ -271,14 +272,15 @@ class TPdfDictionary : public TPdfObject {
 class TPdfStream : public TPdfObject {
  public:
   explicit TPdfStream(TPdfObjectMgr* manager = nullptr);
-  TPdfDictionary& Dictionary() const { return *dictionary_; }
-  toolkit::TMemoryStream& Data() const { return *data_; }
+  TPdfDictionary& Dictionary() const { return dictionary_; }
+  toolkit::TMemoryStream& Data() const { return data_; }
   // Sets "Length" to the data size and drops a "FlateDecode" filter entry.
   void WriteValue(TStream& stream) override;
 
  private:
-  std::unique_ptr<TPdfDictionary> dictionary_;
-  std::unique_ptr<toolkit::TMemoryStream> data_;
+  // Parts of the stream object itself (a page has one): two allocations less.
+  mutable TPdfDictionary dictionary_;
+  mutable toolkit::TMemoryStream data_;
 };
 
 // Bytes written verbatim.
@@ -340,6 +342,9 @@ std::string FormatReal(long double x);
 constexpr size_t kRealTextSize = 32;
 // FormatReal's text written at buffer (kRealTextSize bytes); returns its length.
 size_t FormatRealTo(char* buffer, long double x);
+// The same for a float (most operands): the same text, reached without
+// extended arithmetic where that is exact.
+size_t FormatRealTo(char* buffer, float x);
 // Appends "/" and the name escaped as TPdfName writes it (the value is checked
 // as TPdfName checks it).
 void AppendName(std::string& out, std::string_view value);

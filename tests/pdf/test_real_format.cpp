@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -116,14 +117,32 @@ class Comparison {
       report_ += line.str();
     }
   }
-  void CheckFloat(float x) { Check(static_cast<long double>(x)); }
+  // Floats have a path of their own: both are compared.
+  void CheckFloat(float x) {
+    Check(static_cast<long double>(x));
+    ++checked_;
+    const OracleText oracle = OracleReal(x);
+    char buffer[kRealTextSize];
+    const std::string_view direct(buffer, FormatRealTo(buffer, x));
+    if (direct == oracle.View()) return;
+    if (++differences_ <= 10) {
+      std::ostringstream line;
+      line.precision(12);
+      line << x << "f: expected \"" << oracle.View() << "\", FormatRealTo(float) \"" << direct << "\"\n";
+      report_ += line.str();
+    }
+  }
   void CheckDouble(double x) { Check(static_cast<long double>(x)); }
   // The value and its nearest neighbours of its own type.
   template <class T>
   void CheckAround(T x) {
-    Check(static_cast<long double>(x));
-    Check(static_cast<long double>(std::nextafter(x, std::numeric_limits<T>::infinity())));
-    Check(static_cast<long double>(std::nextafter(x, -std::numeric_limits<T>::infinity())));
+    for (const T y : {x, std::nextafter(x, std::numeric_limits<T>::infinity()),
+                      std::nextafter(x, -std::numeric_limits<T>::infinity())}) {
+      if constexpr (std::is_same_v<T, float>)
+        CheckFloat(y);
+      else
+        Check(static_cast<long double>(y));
+    }
   }
 
   int64_t Differences() const { return differences_; }
@@ -171,6 +190,11 @@ TEST(FormatRealDifferential, EdgeCasesMatchTheStraightforwardFormatting) {
                                -9999999999999.99L,
                                -9999999999999.995L,
                                -10000000000000.0L,
+                               // where the float path hands over to extended precision (2^40 / 100)
+                               10995116277.76L,
+                               -10995116277.76L,
+                               10995116277.755L,
+                               -10995116277.765L,
                                // the 64-bit clamp and the largest values of each type
                                92233720368547758.07L,
                                -92233720368547758.08L,
@@ -249,14 +273,14 @@ void CheckRandomShare(Comparison& c, uint64_t seed, int count) {
 TEST(FormatRealDifferential, RandomFloatsAndDoublesMatchTheStraightforwardFormatting) {
   // Two million cases in four threads keep the sanitized run to seconds.
   constexpr int kShares = 4;
-  constexpr int kEach = 120000;
+  constexpr int kEach = 80000;
   std::vector<Comparison> results(kShares);
   std::vector<std::thread> workers;
   for (int i = 0; i < kShares; ++i)
     workers.emplace_back(CheckRandomShare, std::ref(results[static_cast<size_t>(i)]), 20261221u + i, kEach);
   for (std::thread& worker : workers) worker.join();
   for (const Comparison& c : results) {
-    EXPECT_EQ(c.Checked(), 4 * kEach + 2 * ((kEach + 15) / 16));
+    EXPECT_EQ(c.Checked(), 6 * kEach + 3 * ((kEach + 15) / 16));
     EXPECT_EQ(c.Differences(), 0) << c.Report();
   }
 }
