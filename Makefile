@@ -1,5 +1,7 @@
 # make run: set up, build a release build and start the program.
 # make test: set up, build with ASan + UBSan (+ fuzz targets) and run every test.
+# make bench: set up (with the benchmark-only libraries), build a release build
+#   and run every benchmark; bench/run.sh runs the side-by-side PDF comparison alone.
 JOBS ?= $(shell nproc)
 CC_CLANG := CC=clang CXX=clang++
 
@@ -22,8 +24,14 @@ build-test: setup
 test: build-test
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
-bench: build-release
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+# Every benchmark program (not the folders beside them); fails if one fails.
+bench:
+	@./scripts/setup-debian.sh --bench
+	@$(MAKE) --no-print-directory build-release
+	@status=0; for b in build/release/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || { echo "FAILED: $$b"; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf build

@@ -498,6 +498,7 @@ int RunPeak(const Library& library, int pages) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%zu %ld\n", out.bytes, std::max(0L, usage.ru_maxrss - before));
+  std::fflush(stdout);
   return 0;
 }
 
@@ -540,8 +541,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  int rounds = 200;      // 1 and 100 pages: documents per library
-  int largeRounds = 3;   // 10 000 pages
+  int rounds = 30;       // 100 pages: documents per library (10 times as many of 1 page)
+  int largeRounds = 2;   // 10 000 pages (0: none)
   std::string outDir;
   std::vector<const Library*> libraries;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -578,6 +579,7 @@ int main(int argc, char** argv) {
     for (const int pages : pageCounts) {
       // Fewer documents as they grow, so that every count takes seconds, not hours.
       const int n = pages == 1 ? rounds * 10 : pages == 100 ? rounds : largeRounds;
+      if (n == 0) continue;
       for (int round = 0; round < n; ++round)
         for (const Library* library : libraries) {
           Output out;
@@ -585,12 +587,10 @@ int main(int argc, char** argv) {
           s.samples.push_back(MicrosecondsOf(*library, pages, out));
           s.bytes = out.bytes;
         }
-      if (n == 0)
-        for (const Library* library : libraries) series[{library, pages}].samples.push_back(0);
       for (const Library* library : libraries) {
         Series& s = series[{library, pages}];
         s.peakKb = PeakKbOf(argv[0], *library, pages);
-        if (!outDir.empty() && (pages < 10000 || largeRounds > 0)) {
+        if (!outDir.empty()) {
           Output out;
           out.keepBytes = true;
           library->make(pages, out);
@@ -603,11 +603,12 @@ int main(int argc, char** argv) {
 
     const Library* ours = FindLibrary("ours");
     const bool haveOurs = std::find(libraries.begin(), libraries.end(), ours) != libraries.end();
-    std::printf("%-8s %6s %8s %12s %12s %14s %10s %10s %10s\n", "library", "pages", "docs", "us/doc med",
-                "us/doc min", "us/added page", "bytes/page", "peak KB", "x ours med/min");
+    std::printf("%-8s %6s %5s %12s %12s %9s %10s %10s %10s  %s\n", "library", "pages", "docs", "us/doc med",
+                "us/doc min", "us/page", "us/added", "bytes/page", "peak KB", "x ours med / min");
     for (const int pages : pageCounts) {
       for (const Library* library : libraries) {
         const Series& s = series[{library, pages}];
+        if (s.samples.empty()) continue;
         const Series& one = series[{library, 1}];
         char added[32] = "-";
         if (pages > 1) std::snprintf(added, sizeof added, "%.1f", (s.Median() - one.Median()) / (pages - 1));
@@ -616,8 +617,9 @@ int main(int argc, char** argv) {
           const Series& o = series[{ours, pages}];
           std::snprintf(ratio, sizeof ratio, "%.1f / %.1f", s.Median() / o.Median(), s.Min() / o.Min());
         }
-        std::printf("%-8s %6d %8zu %12.1f %12.1f %14s %10zu %10ld %s\n", library->name, pages, s.samples.size(),
-                    s.Median(), s.Min(), added, s.bytes / static_cast<size_t>(pages), s.peakKb, ratio);
+        std::printf("%-8s %6d %5zu %12.1f %12.1f %9.1f %10s %10zu %10ld  %s\n", library->name, pages,
+                    s.samples.size(), s.Median(), s.Min(), s.Median() / pages, added,
+                    s.bytes / static_cast<size_t>(pages), s.peakKb, ratio);
       }
     }
     std::printf("\nWhat each library cannot switch off:\n");

@@ -2,6 +2,8 @@
 
 #include "toolkit/CodePage.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -104,6 +106,76 @@ std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int32_t numb
 void TPdfBoolean::WriteValue(TStream& stream) { WriteRaw(stream, value_ ? "true" : "false"); }
 
 void TPdfNull::WriteValue(TStream& stream) { WriteRaw(stream, "null"); }
+
+namespace {
+
+// Set when a thread's kept blocks are gone (objects of static storage are
+// destroyed after those of the thread: their numbers go straight back).
+thread_local bool numberBlocksGone = false;
+
+// Blocks of freed numbers of one thread, poisoned for the address sanitizer
+// while they wait, so that a use after free is still reported.
+class TNumberBlocks {
+ public:
+  static constexpr size_t kKeep = 4096;
+  ~TNumberBlocks() {
+    numberBlocksGone = true;
+    for (void* block : blocks_) {
+      ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+      ::operator delete(block);
+    }
+  }
+  void* Take() {
+    if (blocks_.empty()) return ::operator new(sizeof(TPdfNumber));
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+    return block;
+  }
+  void Give(void* block) noexcept {
+    if (blocks_.size() >= kKeep || !TryReserve()) {
+      ::operator delete(block);
+      return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+    blocks_.push_back(block);
+  }
+
+ private:
+  // Room for one more without throwing from a delete.
+  bool TryReserve() noexcept {
+    if (blocks_.size() < blocks_.capacity()) return true;
+    try {
+      blocks_.reserve(kKeep);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  std::vector<void*> blocks_;
+};
+
+TNumberBlocks& NumberBlocks() {
+  thread_local TNumberBlocks blocks;
+  return blocks;
+}
+
+}  // namespace
+
+void* TPdfNumber::operator new(size_t size) {
+  // A derived class of another size takes the general allocator.
+  if (size != sizeof(TPdfNumber) || numberBlocksGone) return ::operator new(size);
+  return NumberBlocks().Take();
+}
+
+void TPdfNumber::operator delete(void* memory, size_t size) noexcept {
+  if (memory == nullptr) return;
+  if (size != sizeof(TPdfNumber) || numberBlocksGone) {
+    ::operator delete(memory);
+    return;
+  }
+  NumberBlocks().Give(memory);
+}
 
 void TPdfNumber::WriteValue(TStream& stream) {
   char buffer[12];

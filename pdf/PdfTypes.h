@@ -99,6 +99,11 @@ class TPdfNull : public TPdfObject {
 class TPdfNumber : public TPdfObject {
  public:
   explicit TPdfNumber(int32_t value = 0) : value_(value) {}
+  // The width tables make hundreds of numbers per document: freed ones are
+  // kept for the next (per thread, a few thousand at most) instead of going
+  // back to the general allocator each time.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
   int32_t Value() const { return value_; }
   void SetValue(int32_t value) { value_ = value; }
   void WriteValue(TStream& stream) override;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Idempotent: when
 # everything is present it only asks dpkg and returns.
+#   --bench  also the other PDF libraries the side-by-side benchmark compares
+#            with (bench/run.sh, make bench); nothing else uses them.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,10 @@ packages=(
   qpdf poppler-utils mupdf-tools hyperfine
   locales python3
 )
+
+if [ "${1:-}" = --bench ]; then
+  packages+=(libhpdf-dev libcairo2-dev libpodofo-dev pkg-config)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
