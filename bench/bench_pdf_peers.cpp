@@ -5,7 +5,8 @@
 // 449 x 350 JPEG passed through as DCT and a 44 x 37 RGB bitmap; streams
 // uncompressed and the standard fonts not embedded wherever the library lets
 // us. Documents of 1, 100 and 10 000 pages; the libraries take turns in each
-// round so that a noisy neighbour slows all of them alike.
+// round so that a noisy neighbour slows all of them alike. Times include
+// building the images' objects, every page and the save to memory.
 //
 //   bench_pdf_peers [--rounds N] [--large-rounds N] [--out DIR] [--only LIB]
 //   bench_pdf_peers --peak LIB PAGES     (one document; prints "bytes peak_kb")
@@ -584,6 +585,10 @@ int main(int argc, char** argv) {
         for (const Library* library : libraries) {
           Output out;
           Series& s = series[{library, pages}];
+          // Each small document is timed right after an untimed one of the
+          // same library, so that it does not pay for the caches the other
+          // libraries left behind (noise that hits the fastest hardest).
+          if (pages < 10000) library->make(pages, out);
           s.samples.push_back(MicrosecondsOf(*library, pages, out));
           s.bytes = out.bytes;
         }

@@ -2,6 +2,7 @@
 
 #include "pdf/PdfDoc.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -108,22 +109,37 @@ float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
   // Every intermediate stays a 32-bit float so that alignment matches the
   // widths the layout components measured with the same state.
   float sum = 0;
-  const int32_t length = static_cast<int32_t>(AText.size());
-  // The standard fonts' widths are read from their table, without a call per byte.
+  const size_t length = AText.size();
+  // The standard fonts' widths are read from their table, without a call per
+  // byte; the widths of a run of bytes are computed apart from the sum (the
+  // compiler can do several at once), the sum keeps its order.
   const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr;
-  for (int32_t i = 1; i <= length; ++i) {
-    const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(AText[static_cast<size_t>(i - 1)])])
-                    : font_ ? static_cast<float>(font_->GetCharWidth(AText, i))
-                            : 0.0f;
-    float t = w * fontSize_ / 1000.0f;
-    if (horizontalScaling_ != 100) t = static_cast<float>(horizontalScaling_) * t / 100.0f;
-    // A character without width gets no character spacing.
-    if (t > 0)
-      t = t + charSpace_;
-    else
-      t = 0;
-    if (AText[static_cast<size_t>(i - 1)] == ' ' && wordSpace_ > 0 && i != length) t = t + wordSpace_;
-    sum = sum + t;
+  constexpr size_t kRun = 64;
+  float run[kRun];
+  for (size_t start = 0; start < length; start += kRun) {
+    const size_t n = std::min(kRun, length - start);
+    const char* bytes = AText.data() + start;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = start + k;
+      const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(bytes[k])])
+                      : font_ ? static_cast<float>(font_->GetCharWidth(AText, static_cast<int32_t>(i + 1)))
+                              : 0.0f;
+      run[k] = w * fontSize_ / 1000.0f;
+    }
+    if (horizontalScaling_ != 100) {
+      const auto scaling = static_cast<float>(horizontalScaling_);
+      for (size_t k = 0; k < n; ++k) run[k] = scaling * run[k] / 100.0f;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      float t = run[k];
+      // A character without width gets no character spacing.
+      if (t > 0)
+        t = t + charSpace_;
+      else
+        t = 0;
+      if (bytes[k] == ' ' && wordSpace_ > 0 && start + k + 1 != length) t = t + wordSpace_;
+      sum = sum + t;
+    }
   }
   return sum - charSpace_;
 }
