@@ -1,6 +1,8 @@
 # make run: set up, build a release build and start the program.
 # make test: set up, build with ASan + UBSan (+ fuzz targets) and run every test.
 # make test-gcc: set up, build a release build with GCC and run every test.
+# make bench: set up (with the benchmark-only libraries), build a release build
+#   and run every benchmark; bench/run.sh runs the side-by-side PDF comparison alone.
 JOBS ?= $(shell nproc)
 CC_CLANG := CC=clang CXX=clang++
 CC_GCC := CC=gcc CXX=g++
@@ -32,8 +34,14 @@ build-gcc: setup
 test-gcc: build-gcc
 	ctest --test-dir build/gcc --output-on-failure -j $(JOBS)
 
-bench: build-release
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+# Every benchmark program (not the folders beside them); fails if one fails.
+bench:
+	@./scripts/setup-debian.sh --bench
+	@$(MAKE) --no-print-directory build-release
+	@status=0; for b in build/release/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || { echo "FAILED: $$b"; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf build

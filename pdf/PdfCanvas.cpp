@@ -2,8 +2,11 @@
 
 #include "pdf/PdfDoc.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace kestravo::pdf {
 
@@ -21,16 +24,40 @@ constexpr const char* kLeadingKey = "_Leading";
 // Comparisons written so that NaN fails every range check.
 bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
-std::string Operand(long double value) { return FormatReal(value) + " "; }
-
-// One colour byte as an operand: the byte over 255, in extended precision.
-std::string ColorOperand(TColor color, int shift) {
-  return Operand(static_cast<long double>((color >> shift) & 0xFF) / 255.0L);
+template <class Real>
+void AppendOperand(std::string& line, Real value) {
+  char buffer[kRealTextSize];
+  line.append(buffer, FormatRealTo(buffer, value));
+  line += ' ';
 }
 
-std::string ColorOperands(TColor AColor) {
+// The operand of every colour byte: the byte over 255, in extended precision.
+const std::array<std::string, 256>& ColorOperandTexts() {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < t.size(); ++i) AppendOperand(t[i], static_cast<long double>(i) / 255.0L);
+    return t;
+  }();
+  return texts;
+}
+
+void AppendColorOperands(std::string& line, TColor AColor) {
   const TColor c = AColor <= 0 ? 0 : AColor;
-  return ColorOperand(c, 0) + ColorOperand(c, 8) + ColorOperand(c, 16);
+  const std::array<std::string, 256>& texts = ColorOperandTexts();
+  for (const int shift : {0, 8, 16}) line += texts[static_cast<size_t>((c >> shift) & 0xFF)];
+}
+
+// The ShowText line of the text.
+void AppendTextOperator(std::string& line, std::string_view text) {
+  if (ContainsMultiByte(text)) {
+    line += '<';
+    line += TextToHex(text);
+    line += "> Tj\n";
+  } else {
+    line += '(';
+    AppendEscapedText(line, text);
+    line += ") Tj\n";
+  }
 }
 
 // The MediaBox number at index; none when the page's MediaBox is missing or
@@ -82,18 +109,37 @@ float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
   // Every intermediate stays a 32-bit float so that alignment matches the
   // widths the layout components measured with the same state.
   float sum = 0;
-  const int32_t length = static_cast<int32_t>(AText.size());
-  for (int32_t i = 1; i <= length; ++i) {
-    const float w = font_ ? static_cast<float>(font_->GetCharWidth(AText, i)) : 0.0f;
-    float t = w * fontSize_ / 1000.0f;
-    if (horizontalScaling_ != 100) t = static_cast<float>(horizontalScaling_) * t / 100.0f;
-    // A character without width gets no character spacing.
-    if (t > 0)
-      t = t + charSpace_;
-    else
-      t = 0;
-    if (AText[static_cast<size_t>(i - 1)] == ' ' && wordSpace_ > 0 && i != length) t = t + wordSpace_;
-    sum = sum + t;
+  const size_t length = AText.size();
+  // The standard fonts' widths are read from their table, without a call per
+  // byte; the widths of a run of bytes are computed apart from the sum (the
+  // compiler can do several at once), the sum keeps its order.
+  const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr;
+  constexpr size_t kRun = 64;
+  float run[kRun];
+  for (size_t start = 0; start < length; start += kRun) {
+    const size_t n = std::min(kRun, length - start);
+    const char* bytes = AText.data() + start;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = start + k;
+      const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(bytes[k])])
+                      : font_ ? static_cast<float>(font_->GetCharWidth(AText, static_cast<int32_t>(i + 1)))
+                              : 0.0f;
+      run[k] = w * fontSize_ / 1000.0f;
+    }
+    if (horizontalScaling_ != 100) {
+      const auto scaling = static_cast<float>(horizontalScaling_);
+      for (size_t k = 0; k < n; ++k) run[k] = scaling * run[k] / 100.0f;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      float t = run[k];
+      // A character without width gets no character spacing.
+      if (t > 0)
+        t = t + charSpace_;
+      else
+        t = 0;
+      if (bytes[k] == ' ' && wordSpace_ > 0 && start + k + 1 != length) t = t + wordSpace_;
+      sum = sum + t;
+    }
   }
   return sum - charSpace_;
 }
@@ -185,14 +231,22 @@ void TPdfCanvas::WriteString(std::string_view S) {
   contents_->Data().WriteString(S);
 }
 
+void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
+  if (isVirtual_ || !contents_) return;
+  line_.clear();
+  for (const float operand : AOperands) AppendOperand(line_, operand);
+  line_ += AKeyword;
+  WriteLine();
+}
+
 void TPdfCanvas::GSave() { WriteString("q\n"); }
 void TPdfCanvas::GRestore() { WriteString("Q\n"); }
 
 void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F) {
-  WriteString(Operand(A) + Operand(B) + Operand(C) + Operand(D) + Operand(E) + Operand(F) + "cm\n");
+  WriteOperator({A, B, C, D, E, F}, "cm\n");
 }
 
-void TPdfCanvas::SetLineWidth(float AWidth) { WriteString(Operand(AWidth) + "w\n"); }
+void TPdfCanvas::SetLineWidth(float AWidth) { WriteOperator({AWidth}, "w\n"); }
 
 void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t APhase) {
   std::string line = "[";
@@ -203,11 +257,11 @@ void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t APhase) {
   WriteString(line);
 }
 
-void TPdfCanvas::MoveTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "m\n"); }
-void TPdfCanvas::LineTo(float X, float Y) { WriteString(Operand(X) + Operand(Y) + "l\n"); }
+void TPdfCanvas::MoveTo(float X, float Y) { WriteOperator({X, Y}, "m\n"); }
+void TPdfCanvas::LineTo(float X, float Y) { WriteOperator({X, Y}, "l\n"); }
 
 void TPdfCanvas::Rectangle(float X, float Y, float AWidth, float AHeight) {
-  WriteString(Operand(X) + Operand(Y) + Operand(AWidth) + Operand(AHeight) + "re\n");
+  WriteOperator({X, Y, AWidth, AHeight}, "re\n");
 }
 
 void TPdfCanvas::ClosePath() { WriteString("h\n"); }
@@ -218,49 +272,60 @@ void TPdfCanvas::Fill() { WriteString("f\n"); }
 void TPdfCanvas::ClosePathFillStroke() { WriteString("b\n"); }
 void TPdfCanvas::Clip() { WriteString("W\n"); }
 
-void TPdfCanvas::SetRGBFillColor(TColor AColor) { WriteString(ColorOperands(AColor) + "rg\n"); }
-void TPdfCanvas::SetRGBStrokeColor(TColor AColor) { WriteString(ColorOperands(AColor) + "RG\n"); }
+void TPdfCanvas::SetRGBFillColor(TColor AColor) {
+  line_.clear();
+  AppendColorOperands(line_, AColor);
+  line_ += "rg\n";
+  WriteLine();
+}
+
+void TPdfCanvas::SetRGBStrokeColor(TColor AColor) {
+  line_.clear();
+  AppendColorOperands(line_, AColor);
+  line_ += "RG\n";
+  WriteLine();
+}
 
 void TPdfCanvas::BeginText() { WriteString("BT\n"); }
 void TPdfCanvas::EndText() { WriteString("ET\n"); }
 
-void TPdfCanvas::MoveTextPosition(float TX, float TY) { WriteString(Operand(TX) + Operand(TY) + "Td\n"); }
+void TPdfCanvas::MoveTextPosition(float TX, float TY) { WriteOperator({TX, TY}, "Td\n"); }
 
 void TPdfCanvas::SetFontAndSize(std::string_view AName, float ASize) {
-  WriteString(std::string(AName) + " " + Operand(ASize) + "Tf\n");
+  line_.clear();
+  line_ += AName;
+  line_ += ' ';
+  AppendOperand(line_, ASize);
+  line_ += "Tf\n";
+  WriteLine();
 }
 
 void TPdfCanvas::SetCharSpace(float ASpace) {
   if (ASpace == attribute_->CharSpace()) return;
   attribute_->SetCharSpace(ASpace);
-  if (contents_) WriteString(Operand(ASpace) + "Tc\n");
+  if (contents_) WriteOperator({ASpace}, "Tc\n");
 }
 
 void TPdfCanvas::SetWordSpace(float ASpace) {
   if (ASpace == attribute_->WordSpace()) return;
   attribute_->SetWordSpace(ASpace);
-  if (contents_) WriteString(Operand(ASpace) + "Tw\n");
+  if (contents_) WriteOperator({ASpace}, "Tw\n");
 }
 
 // Piece by piece: GCC 12 reports a false overlap inside std::string's "(" + text.
 void TPdfCanvas::ShowText(std::string_view AText) {
-  if (ContainsMultiByte(AText)) {
-    WriteString("<");
-    WriteString(TextToHex(AText));
-    WriteString("> Tj\n");
-  } else {
-    WriteString("(");
-    WriteString(EscapeText(AText));
-    WriteString(") Tj\n");
-  }
+  line_.clear();
+  AppendTextOperator(line_, AText);
+  WriteLine();
 }
 
 void TPdfCanvas::PaintXObject(std::string_view AName) {
   // Resource keys are written as escaped names; an operand spelled otherwise
   // would name nothing (or break the line for a name holding a blank).
-  toolkit::TMemoryStream name;
-  TPdfName(std::string(AName)).WriteValue(name);
-  WriteString(name.ToString() + " Do\n");
+  line_.clear();
+  AppendName(line_, AName);
+  line_ += " Do\n";
+  WriteLine();
 }
 
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
@@ -271,10 +336,18 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
 
   const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
   if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
-  const std::string key = name->Value();
+  const std::string& key = name->Value();
   if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
     resources->AddElement(key, *font.Dictionary());
-  if (contents_) SetFontAndSize("/" + key, ASize);
+  if (contents_) {
+    line_.clear();
+    line_ += '/';
+    line_ += key;
+    line_ += ' ';
+    AppendOperand(line_, ASize);
+    line_ += "Tf\n";
+    WriteLine();
+  }
   a.SetFont(&font);
   a.SetFontSize(ASize);
 }
@@ -283,8 +356,11 @@ float TPdfCanvas::TextWidth(std::string_view AText) const { return attribute_->T
 
 void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment,
                           bool AClipping) {
+  // Nothing but lines comes of it: with nowhere to write them, nothing to do.
+  if (isVirtual_ || !contents_) return;
   const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
-  const float W = TextWidth(AText);
+  // A left-justified line needs no width.
+  const float W = AAlignment == taLeftJustify ? 0 : TextWidth(AText);
   // Whole-point shifts, ties to even (the default rounding mode).
   float d = 0;
   if (AAlignment == taRightJustify)
@@ -292,24 +368,29 @@ void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignm
   else if (AAlignment == taCenter)
     d = std::nearbyint(((R - L) - W) / 2.0f);
 
+  // The lines of GSave, MoveTo, LineTo..., BeginText, MoveTextPosition,
+  // ShowText, EndText and GRestore, written at once.
+  line_.clear();
   if (AClipping) {
-    GSave();
-    MoveTo(L, T);
-    LineTo(L, B);
-    LineTo(R, B);
-    LineTo(R, T);
-    ClosePath();
-    Clip();
-    NewPath();
+    line_ += "q\n";
+    for (const auto& [x, y, keyword] : {std::tuple{L, T, "m\n"}, {L, B, "l\n"}, {R, B, "l\n"}, {R, T, "l\n"}}) {
+      AppendOperand(line_, x);
+      AppendOperand(line_, y);
+      line_ += keyword;
+    }
+    line_ += "h\nW\nn\n";
   }
-  BeginText();
+  line_ += "BT\n";
   // The baseline lies 0.85 font sizes below the top edge.
   const float baseline =
       static_cast<float>(static_cast<long double>(T) - static_cast<long double>(attribute_->FontSize()) * 0.85L);
-  MoveTextPosition(L + d, baseline);
-  ShowText(AText);
-  EndText();
-  if (AClipping) GRestore();
+  AppendOperand(line_, L + d);
+  AppendOperand(line_, baseline);
+  line_ += "Td\n";
+  AppendTextOperator(line_, AText);
+  line_ += "ET\n";
+  if (AClipping) line_ += "Q\n";
+  WriteLine();
 }
 
 TPdfXObject& TPdfCanvas::AddXObjectResource(const std::string& AXObjectName, const char* AOperation) {

@@ -7,6 +7,7 @@
 #include "toolkit/Component.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,12 +148,18 @@ class TPdfCanvas {
  private:
   void StoreTextState();
   TPdfXObject& AddXObjectResource(const std::string& AXObjectName, const char* AOperation);
+  // The operands, each followed by a blank, then the keyword (line feed
+  // included), as one line; nothing is formatted when nothing is written.
+  void WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword);
+  void WriteLine() { WriteString(line_); }
 
   TPdfStream* contents_ = nullptr;
   TPdfDictionary* page_ = nullptr;
   TPdfDoc* doc_ = nullptr;
   std::unique_ptr<TPdfCanvasAttribute> attribute_;
   bool isVirtual_ = false;
+  // Scratch for the operator line being built; keeps its capacity.
+  std::string line_;
 };
 
 }  // namespace kestravo::pdf

@@ -68,8 +68,22 @@ void TPdfXref::WriteTo(TStream& stream) const {
   std::string text = "xref\r\n0 " + std::to_string(entries_.size()) + "\r\n";
   text.reserve(text.size() + entries_.size() * 20);
   for (const auto& entry : entries_) {
-    text += entry->EntryLine();
-    text += "\r\n";
+    const int32_t generation = entry->GenerationNumber();
+    if (entry->EntryType().size() != 1 || generation > 99999) {
+      text += entry->EntryLine();
+      text += "\r\n";
+      continue;
+    }
+    // The usual line, filled in place with its digits from the right.
+    char line[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', ' ', '0', '0', '0', '0', '0', ' ', ' ', '\r', '\n'};
+    const auto fill = [](char* end, int32_t value) {
+      for (auto v = static_cast<uint32_t>(value < 0 ? 0 : value); v != 0; v /= 10)
+        *--end = static_cast<char>('0' + v % 10);
+    };
+    fill(line + 10, entry->ByteOffset());
+    fill(line + 16, generation);
+    line[17] = entry->EntryType()[0];
+    text.append(line, sizeof line);
   }
   WriteRaw(stream, text);
 }
@@ -157,6 +171,8 @@ void TPdfCatalog::SetPages(const TPdfDictionary& dict) {
 TPdfFont::TPdfFont(TPdfXref&, const std::string& name) : name_(name) {}
 
 int32_t TPdfFont::GetCharWidth(std::string_view, int32_t) const { return 0; }
+
+const uint16_t* TPdfFont::ByteWidths() const { return nullptr; }
 
 // --- page tree ---
 
@@ -257,6 +273,9 @@ void TPdfDoc::AddPage() {
   for (const char* name : {"PDF", "Text", "ImageC"}) procSet->AddElement(std::make_unique<TPdfName>(name));
 
   auto& contents = xref_->AddObject(std::make_unique<TPdfStream>(xref_.get()));
+  // A page of operators takes a few kilobytes: room for them from the start
+  // spares the stream its first rounds of growing.
+  contents.Data().Reserve(4096);
   page.AddElement("Contents", contents);
 
   canvas_->SetPage(&page);
@@ -366,16 +385,33 @@ void TPdfDoc::SaveToStream(TStream& stream) {
   if (outlineRoot_ != nullptr) outlineRoot_->Save();
 
   stream.SetPosition(0);
+  // A memory stream gets room for the whole file up front (data plus a
+  // generous share per object) so that it never copies itself while growing.
+  auto* memory = dynamic_cast<toolkit::TMemoryStream*>(&stream);
+  if (memory != nullptr) {
+    int64_t estimate = 4096;
+    for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
+      estimate += 512;
+      if (const auto* data = dynamic_cast<const TPdfStream*>(xref_->EntryAt(i).Value()))
+        estimate += static_cast<int64_t>(data->Data().Bytes().size());
+    }
+    memory->Reserve(estimate);
+  }
   header_->WriteTo(stream);
-  // Each object is built in memory and written in one piece; its offset is
-  // where the stream stands before the write.
+  // Each object is written in one piece, its offset being where the stream
+  // stands before: into a memory stream directly, into any other through a
+  // buffer, so that a file gets one write per object.
   toolkit::TMemoryStream object;
   for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
     TPdfXrefEntry& entry = xref_->EntryAt(i);
-    object.Clear();
-    entry.Value()->WriteIndirectTo(object);
     const int32_t offset = StreamOffset(stream);
-    WriteRaw(stream, object.Bytes());
+    if (memory != nullptr) {
+      entry.Value()->WriteIndirectTo(*memory);
+    } else {
+      object.Clear();
+      entry.Value()->WriteIndirectTo(object);
+      WriteRaw(stream, object.Bytes());
+    }
     entry.SetByteOffset(offset);
   }
   trailer_->SetXrefAddress(StreamOffset(stream));

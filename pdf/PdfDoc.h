@@ -166,6 +166,9 @@ class TPdfFont : public TPdfDictionaryWrapper {
   // Width in thousandths of the font size of the byte at the 1-based
   // position; 0 in the base class.
   virtual int32_t GetCharWidth(std::string_view text, int32_t pos) const;
+  // The width of every byte value when GetCharWidth is a table lookup (the
+  // canvas then measures without a call per byte); null in the base class.
+  virtual const uint16_t* ByteWidths() const;
 
  private:
   std::string name_;

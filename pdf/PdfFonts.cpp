@@ -31,8 +31,15 @@ TPdfType1Font::TPdfType1Font(TPdfXref& AXref, const std::string& AName, const ch
   // The widths feed the measuring table only: viewers know the metrics of
   // the standard fonts, so they are never written.
   dict.AddInternalElement("Widths", TPdfArray::CreateNumberArray(&AXref, AWidths));
-  SetDictionary(&dict);
+  // What SetDictionary would read back from the dictionary just built.
+  TPdfFont::SetDictionary(&dict);
+  firstChar_ = static_cast<uint8_t>(kType1Numbers[0].Value);
+  lastChar_ = static_cast<uint8_t>(kType1Numbers[1].Value);
+  for (size_t i = 0; i < AWidths.size() && firstChar_ + i < widths_.size(); ++i)
+    widths_[firstChar_ + i] = static_cast<uint16_t>(AWidths[i] & 0xFFFF);
 }
+
+const uint16_t* TPdfType1Font::ByteWidths() const { return widths_.data(); }
 
 void TPdfType1Font::SetDictionary(TPdfDictionary* ADictionary) {
   TPdfFont::SetDictionary(ADictionary);

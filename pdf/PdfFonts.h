@@ -18,7 +18,9 @@ class TPdfType1Font : public TPdfFont {
   // Loads FirstChar, LastChar and the width table from the dictionary.
   void SetDictionary(TPdfDictionary* ADictionary) override;
   // Width of the byte at the 1-based position APos; 0 outside the text.
-  int32_t GetCharWidth(std::string_view AText, int32_t APos) const override;
+  // Final, so that ByteWidths always agrees with it.
+  int32_t GetCharWidth(std::string_view AText, int32_t APos) const final;
+  const uint16_t* ByteWidths() const override;
 
   uint8_t FirstChar() const { return firstChar_; }
   uint8_t LastChar() const { return lastChar_; }

@@ -2,9 +2,15 @@
 
 #include "toolkit/CodePage.h"
 
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace kestravo::pdf {
@@ -29,23 +35,34 @@ bool IsNameDelimiter(uint8_t byte) {
   }
 }
 
-std::string EscapeName(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
+bool NeedsEscape(uint8_t byte) { return byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte); }
+
+void AppendEscapedName(std::string& out, std::string_view value) {
   for (char c : value) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte)) {
+    if (NeedsEscape(byte)) {
       out += '#';
       AppendHexByte(out, byte);
     } else {
       out += c;
     }
   }
-  return out;
+}
+
+// "N G" and the suffix, built on the stack: references and object headers
+// are the most frequent writes of a file.
+void WriteNumbered(TStream& stream, int32_t number, int32_t generation, std::string_view suffix) {
+  char buffer[48];
+  char* p = std::to_chars(buffer, buffer + 12, number).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, p + 12, generation).ptr;
+  std::memcpy(p, suffix.data(), suffix.size());
+  p += suffix.size();
+  stream.WriteBuffer(buffer, p - buffer);
 }
 
 void WriteReference(TStream& stream, const TPdfObject& obj) {
-  WriteRaw(stream, std::to_string(obj.ObjectNumber()) + " " + std::to_string(obj.GenerationNumber()) + " R");
+  WriteNumbered(stream, obj.ObjectNumber(), obj.GenerationNumber(), " R");
 }
 
 // The object a stored element stands for: references resolved through the
@@ -70,7 +87,7 @@ void TPdfObject::WriteValue(TStream&) {}
 
 void TPdfObject::WriteIndirectTo(TStream& stream) {
   if (objectKind_ != okIndirect) throw EPdfInvalidOperation("internal error wrong object type");
-  WriteRaw(stream, std::to_string(objectNumber_) + " " + std::to_string(generationNumber_) + " obj\r\n");
+  WriteNumbered(stream, objectNumber_, generationNumber_, " obj\r\n");
   WriteValue(stream);
   WriteRaw(stream, "\r\nendobj\r\n");
 }
@@ -90,7 +107,81 @@ void TPdfBoolean::WriteValue(TStream& stream) { WriteRaw(stream, value_ ? "true"
 
 void TPdfNull::WriteValue(TStream& stream) { WriteRaw(stream, "null"); }
 
-void TPdfNumber::WriteValue(TStream& stream) { WriteRaw(stream, std::to_string(value_)); }
+namespace {
+
+// Set when a thread's kept blocks are gone (objects of static storage are
+// destroyed after those of the thread: their numbers go straight back).
+thread_local bool numberBlocksGone = false;
+
+// Blocks of freed numbers of one thread, poisoned for the address sanitizer
+// while they wait, so that a use after free is still reported.
+class TNumberBlocks {
+ public:
+  static constexpr size_t kKeep = 4096;
+  ~TNumberBlocks() {
+    numberBlocksGone = true;
+    for (void* block : blocks_) {
+      ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+      ::operator delete(block);
+    }
+  }
+  void* Take() {
+    if (blocks_.empty()) return ::operator new(sizeof(TPdfNumber));
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+    return block;
+  }
+  void Give(void* block) noexcept {
+    if (blocks_.size() >= kKeep || !TryReserve()) {
+      ::operator delete(block);
+      return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, sizeof(TPdfNumber));
+    blocks_.push_back(block);
+  }
+
+ private:
+  // Room for one more without throwing from a delete.
+  bool TryReserve() noexcept {
+    if (blocks_.size() < blocks_.capacity()) return true;
+    try {
+      blocks_.reserve(kKeep);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  std::vector<void*> blocks_;
+};
+
+TNumberBlocks& NumberBlocks() {
+  thread_local TNumberBlocks blocks;
+  return blocks;
+}
+
+}  // namespace
+
+void* TPdfNumber::operator new(size_t size) {
+  // A derived class of another size takes the general allocator.
+  if (size != sizeof(TPdfNumber) || numberBlocksGone) return ::operator new(size);
+  return NumberBlocks().Take();
+}
+
+void TPdfNumber::operator delete(void* memory, size_t size) noexcept {
+  if (memory == nullptr) return;
+  if (size != sizeof(TPdfNumber) || numberBlocksGone) {
+    ::operator delete(memory);
+    return;
+  }
+  NumberBlocks().Give(memory);
+}
+
+void TPdfNumber::WriteValue(TStream& stream) {
+  char buffer[12];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value_).ptr;
+  stream.WriteBuffer(buffer, end - buffer);
+}
 
 void TPdfReal::WriteValue(TStream& stream) { WriteRaw(stream, FormatGeneral(value_)); }
 
@@ -121,8 +212,21 @@ void TPdfName::SetValue(std::string value) {
 }
 
 void TPdfName::WriteValue(TStream& stream) {
-  WriteRaw(stream, "/");
-  WriteRaw(stream, EscapeName(value_));
+  // Most names need no escape: the slash and the value go out as they are.
+  if (std::none_of(value_.begin(), value_.end(), [](char c) { return NeedsEscape(static_cast<uint8_t>(c)); })) {
+    WriteRaw(stream, "/");
+    WriteRaw(stream, value_);
+    return;
+  }
+  std::string text;
+  AppendName(text, value_);
+  WriteRaw(stream, text);
+}
+
+void AppendName(std::string& out, std::string_view value) {
+  CheckNameValue(value);
+  out += '/';
+  AppendEscapedName(out, value);
 }
 
 // --- TPdfArray ---
@@ -190,7 +294,7 @@ void TPdfArray::WriteValue(TStream& stream) {
 
 TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value,
                                              bool isInternal)
-    : key_(std::make_unique<TPdfName>(std::move(key))), value_(std::move(value)), isInternal_(isInternal) {}
+    : key_(std::move(key)), value_(std::move(value)), isInternal_(isInternal) {}
 
 TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
   for (const auto& element : elements_)
@@ -261,20 +365,18 @@ void TPdfDictionary::WriteValue(TStream& stream) {
 
 // --- TPdfStream, TPdfBinary ---
 
-TPdfStream::TPdfStream(TPdfObjectMgr* manager)
-    : dictionary_(std::make_unique<TPdfDictionary>(manager)),
-      data_(std::make_unique<toolkit::TMemoryStream>()) {
-  dictionary_->AddElement("Length", std::make_unique<TPdfNumber>(0));
-  dictionary_->AddElement("Filter", std::make_unique<TPdfArray>(manager));
+TPdfStream::TPdfStream(TPdfObjectMgr* manager) : dictionary_(manager) {
+  dictionary_.AddElement("Length", std::make_unique<TPdfNumber>(0));
+  dictionary_.AddElement("Filter", std::make_unique<TPdfArray>(manager));
 }
 
 void TPdfStream::WriteValue(TStream& stream) {
-  TPdfNumber* length = dictionary_->GetNumber("Length");
+  TPdfNumber* length = dictionary_.GetNumber("Length");
   // Streams are never compressed, so a compression filter would lie.
-  if (TPdfArray* filter = dictionary_->GetArray("Filter")) filter->RemoveNameElement("FlateDecode");
-  const std::string_view bytes = data_->Bytes();
+  if (TPdfArray* filter = dictionary_.GetArray("Filter")) filter->RemoveNameElement("FlateDecode");
+  const std::string_view bytes = data_.Bytes();
   if (length != nullptr) length->SetValue(static_cast<int32_t>(bytes.size()));
-  dictionary_->WriteTo(stream);
+  dictionary_.WriteTo(stream);
   WriteRaw(stream, "\r\nstream\r\n");
   WriteRaw(stream, bytes);
   WriteRaw(stream, "\nendstream");
@@ -328,9 +430,19 @@ std::string FormatGeneral(long double x) {
   return out;
 }
 
-std::string FormatReal(long double x) {
-  long double scaled = x * 100.0L + 0.5L;
-  if (std::isnan(scaled)) return "0";
+namespace {
+
+// The text of n / 100 (n being value x 100 + 0.5, truncated).
+size_t FormatHundredths(char* buffer, int64_t n);
+
+}  // namespace
+
+size_t FormatRealTo(char* buffer, long double x) {
+  const long double scaled = x * 100.0L + 0.5L;
+  if (std::isnan(scaled)) {
+    buffer[0] = '0';
+    return 1;
+  }
   constexpr long double kMax = static_cast<long double>(std::numeric_limits<int64_t>::max());
   constexpr long double kMin = static_cast<long double>(std::numeric_limits<int64_t>::min());
   int64_t n;
@@ -340,26 +452,87 @@ std::string FormatReal(long double x) {
     n = std::numeric_limits<int64_t>::min();
   else
     n = static_cast<int64_t>(scaled);  // truncates toward zero
-  return FormatGeneral(static_cast<long double>(n) / 100.0L);
+  return FormatHundredths(buffer, n);
+}
+
+size_t FormatRealTo(char* buffer, float x) {
+  // A float has 24 significant bits, 100 needs 7: below 2^40 in magnitude,
+  // x * 100 + 0.5 is exact in a double as in extended precision, so both
+  // truncate the same exact value. Anything else takes the extended path.
+  const double scaled = static_cast<double>(x) * 100.0 + 0.5;
+  if (!(scaled > -1099511627776.0 && scaled < 1099511627776.0))
+    return FormatRealTo(buffer, static_cast<long double>(x));
+  return FormatHundredths(buffer, static_cast<int64_t>(scaled));
+}
+
+namespace {
+
+size_t FormatHundredths(char* buffer, int64_t n) {
+  // Up to 15 digits, n / 100 is exactly what 15 significant digits of the
+  // extended quotient show (its error is some 10^-19 of it): the digits of n
+  // with the point before the last two, trailing zeros dropped. Beyond (10^13
+  // points and more, never on a page) the general form rounds: it does it.
+  constexpr int64_t kExact = 999'999'999'999'999;
+  if (n > kExact || n < -kExact) {
+    const std::string text = FormatGeneral(static_cast<long double>(n) / 100.0L);
+    std::memcpy(buffer, text.data(), text.size());
+    return text.size();
+  }
+  char* p = buffer;
+  if (n < 0) *p++ = '-';
+  const auto magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
+  p = std::to_chars(p, p + 16, magnitude / 100).ptr;
+  const auto cents = static_cast<unsigned>(magnitude % 100);
+  if (cents != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+  }
+  return static_cast<size_t>(p - buffer);
+}
+
+}  // namespace
+
+std::string FormatReal(long double x) {
+  char buffer[kRealTextSize];
+  return std::string(buffer, FormatRealTo(buffer, x));
 }
 
 std::string EscapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '(': out += "\\("; break;
-      case ')': out += "\\)"; break;
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default: out += c;
+  AppendEscapedText(out, text);
+  return out;
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+  // The letter after the backslash for the bytes that take one, 0 for the others.
+  static constexpr auto kEscapeLetter = [] {
+    std::array<char, 256> letters{};
+    letters['('] = '(';
+    letters[')'] = ')';
+    letters['\\'] = '\\';
+    letters['\r'] = 'r';
+    letters['\n'] = 'n';
+    letters['\t'] = 't';
+    letters['\b'] = 'b';
+    letters['\f'] = 'f';
+    return letters;
+  }();
+  // Room for the worst case first, then one pass without further checks.
+  const size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* p = out.data() + start;
+  for (const char c : text) {
+    const char letter = kEscapeLetter[static_cast<unsigned char>(c)];
+    if (letter == 0) {
+      *p++ = c;
+    } else {
+      *p++ = '\\';
+      *p++ = letter;
     }
   }
-  return out;
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string TextToHex(std::string_view text) {

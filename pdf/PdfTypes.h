@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace kestravo::pdf {
@@ -98,6 +99,11 @@ class TPdfNull : public TPdfObject {
 class TPdfNumber : public TPdfObject {
  public:
   explicit TPdfNumber(int32_t value = 0) : value_(value) {}
+  // The width tables make hundreds of numbers per document: freed ones are
+  // kept for the next (per thread, a few thousand at most) instead of going
+  // back to the general allocator each time.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
   int32_t Value() const { return value_; }
   void SetValue(int32_t value) { value_ = value; }
   void WriteValue(TStream& stream) override;
@@ -192,12 +198,13 @@ class TPdfArray : public TPdfObject {
 class TPdfDictionaryElement {
  public:
   TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal);
-  TPdfName& Key() const { return *key_; }
+  TPdfName& Key() const { return key_; }
   TPdfObject* Value() const { return value_.get(); }
   bool IsInternal() const { return isInternal_; }
 
  private:
-  std::unique_ptr<TPdfName> key_;
+  // Held in the element itself: one allocation less per key.
+  mutable TPdfName key_;
   std::unique_ptr<TPdfObject> value_;
   bool isInternal_;
 };
@@ -238,7 +245,11 @@ class TPdfDictionary : public TPdfObject {
   // GetValue of that type; null when absent or of another type.
   template <class T>
   T* GetValueAs(std::string_view key) const {
-    return dynamic_cast<T*>(GetValue(key));
+    TPdfObject* value = GetValue(key);
+    if (value == nullptr) return nullptr;
+    // The exact class is the usual case and needs no walk through the bases.
+    if (typeid(*value) == typeid(T)) return static_cast<T*>(value);
+    return dynamic_cast<T*>(value);
   }
   TPdfNumber* GetNumber(std::string_view key) const;
   TPdfReal* GetReal(std::string_view key) const;
@@ -266,14 +277,15 @@ class TPdfDictionary : public TPdfObject {
 class TPdfStream : public TPdfObject {
  public:
   explicit TPdfStream(TPdfObjectMgr* manager = nullptr);
-  TPdfDictionary& Dictionary() const { return *dictionary_; }
-  toolkit::TMemoryStream& Data() const { return *data_; }
+  TPdfDictionary& Dictionary() const { return dictionary_; }
+  toolkit::TMemoryStream& Data() const { return data_; }
   // Sets "Length" to the data size and drops a "FlateDecode" filter entry.
   void WriteValue(TStream& stream) override;
 
  private:
-  std::unique_ptr<TPdfDictionary> dictionary_;
-  std::unique_ptr<toolkit::TMemoryStream> data_;
+  // Parts of the stream object itself (a page has one): two allocations less.
+  mutable TPdfDictionary dictionary_;
+  mutable toolkit::TMemoryStream data_;
 };
 
 // Bytes written verbatim.
@@ -331,12 +343,24 @@ void WriteRaw(TStream& stream, std::string_view text);
 // 15 significant digits, no exponent, a period whatever the locale.
 // Not-a-number gives "0"; values beyond the 64-bit range are clamped.
 std::string FormatReal(long double x);
+// Room for any text of FormatReal.
+constexpr size_t kRealTextSize = 32;
+// FormatReal's text written at buffer (kRealTextSize bytes); returns its length.
+size_t FormatRealTo(char* buffer, long double x);
+// The same for a float (most operands): the same text, reached without
+// extended arithmetic where that is exact.
+size_t FormatRealTo(char* buffer, float x);
+// Appends "/" and the name escaped as TPdfName writes it (the value is checked
+// as TPdfName checks it).
+void AppendName(std::string& out, std::string_view value);
 // General decimal form of TPdfReal: 15 significant digits, fixed notation,
 // no trailing zeros, a period as separator.
 std::string FormatGeneral(long double x);
 // Raises the null-byte error of TPdfName for a value a name cannot hold.
 void CheckNameValue(std::string_view value);
 std::string EscapeText(std::string_view text);
+// Appends EscapeText of the text.
+void AppendEscapedText(std::string& out, std::string_view text);
 std::string TextToHex(std::string_view text);
 std::string TextToUnicodeHex(std::string_view text);
 std::string UnicodeHeader();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Idempotent: when
 # everything is present it only asks dpkg and returns.
+#   --bench  also the other PDF libraries the side-by-side benchmark compares
+#            with (bench/run.sh, make bench); nothing else uses them.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,10 @@ packages=(
   locales python3
   libicu-dev
 )
+
+if [ "${1:-}" = --bench ]; then
+  packages+=(libhpdf-dev libcairo2-dev libpodofo-dev pkg-config)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -44,11 +44,26 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  const int64_t end = position_ + count;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  const auto n = static_cast<size_t>(count);
+  const auto position = static_cast<size_t>(position_);
+  // Appending is the usual case; no byte is zeroed before it is written.
+  if (position == data_.size()) {
+    data_.insert(data_.end(), bytes, bytes + n);
+  } else {
+    // A gap left by a seek past the end reads as zeros.
+    if (position > data_.size()) data_.resize(position);
+    // Overwrites what is there, appends the rest.
+    const size_t overlap = std::min(n, data_.size() - position);
+    if (overlap > 0) std::memcpy(data_.data() + position, bytes, overlap);
+    data_.insert(data_.end(), bytes + overlap, bytes + n);
+  }
+  position_ += count;
   return count;
+}
+
+void TMemoryStream::Reserve(int64_t capacity) {
+  if (capacity > 0) data_.reserve(static_cast<size_t>(capacity));
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -43,6 +43,8 @@ class TMemoryStream : public TStream {
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
 
   void SetSize(int64_t size);
+  // Room for that many bytes in all, so that writing up to it never moves them.
+  void Reserve(int64_t capacity);
   void Clear();
   const std::vector<uint8_t>& Memory() const { return data_; }
   std::string_view Bytes() const {

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 
 int Count(const char* variable, int fallback) {
   const char* value = std::getenv(variable);
-  return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+  return value && *value ? std::max(0, std::atoi(value)) : fallback;
 }
 
 // Bytes the program holds on its heap right now (the sanitizer's own count
@@ -143,6 +143,8 @@ TEST_F(Endurance, ExportsAndPrintsAllDayWithoutGrowthAndWithWholeFiles) {
       ++printed;
     }
     QCoreApplication::processEvents();
+    // The answerer's own record of the windows it saw would grow with the run.
+    answers.Seen.clear();
     if (i == std::min(99, exports - 1)) {
       // Idle, as at the end: the dialog's folder reader and the spooler's connections come and go.
       QTest::qWait(100);

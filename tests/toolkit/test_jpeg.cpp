@@ -233,11 +233,10 @@ TEST(Jpeg, BadInputRaisesAClearError) {
   }
 }
 
-// A 16 x 16 colour picture in progressive mode, written by libjpeg with a scan
-// script of its own: the DC coefficients in one scan, then every AC
-// coefficient of every component alone, first at a precision of 2^-refinements,
-// then refined bit by bit: 1 + 3 * 63 * (refinements + 1) scans.
-std::vector<uint8_t> ProgressiveJpeg(int refinements) {
+// Compresses the 16 x 16 RGB picture with the scan script. libjpeg jumps back
+// here on an error: nothing but the job record is live across the jump (the
+// vectors are built by the caller).
+std::vector<uint8_t> CompressWithScans(const std::vector<jpeg_scan_info>& scans, std::vector<uint8_t>& rgb) {
   // What changes between setjmp and longjmp lives in this record, not on the stack.
   struct TJob {
     jpeg_error_mgr pub;
@@ -246,15 +245,6 @@ std::vector<uint8_t> ProgressiveJpeg(int refinements) {
     unsigned char* buffer;
     unsigned long size;
   };
-  std::vector<jpeg_scan_info> scans;
-  scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-  for (int component = 0; component < 3; ++component)
-    for (int k = 1; k < 64; ++k) {
-      scans.push_back({1, {component, 0, 0, 0}, k, k, 0, refinements});
-      for (int bit = refinements; bit > 0; --bit) scans.push_back({1, {component, 0, 0, 0}, k, k, bit, bit - 1});
-    }
-  std::vector<uint8_t> rgb(16 * 16 * 3);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7);
   const auto job = std::make_unique<TJob>();
   jpeg_compress_struct& cinfo = job->cinfo;
   cinfo.err = jpeg_std_error(&job->pub);
@@ -285,6 +275,23 @@ std::vector<uint8_t> ProgressiveJpeg(int refinements) {
   std::vector<uint8_t> bytes(job->buffer, job->buffer + job->size);
   std::free(job->buffer);
   return bytes;
+}
+
+// A 16 x 16 colour picture in progressive mode, written by libjpeg with a scan
+// script of its own: the DC coefficients in one scan, then every AC
+// coefficient of every component alone, first at a precision of 2^-refinements,
+// then refined bit by bit: 1 + 3 * 63 * (refinements + 1) scans.
+std::vector<uint8_t> ProgressiveJpeg(int refinements) {
+  std::vector<jpeg_scan_info> scans;
+  scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+  for (int component = 0; component < 3; ++component)
+    for (int k = 1; k < 64; ++k) {
+      scans.push_back({1, {component, 0, 0, 0}, k, k, 0, refinements});
+      for (int bit = refinements; bit > 0; --bit) scans.push_back({1, {component, 0, 0, 0}, k, k, bit, bit - 1});
+    }
+  std::vector<uint8_t> rgb(16 * 16 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7);
+  return CompressWithScans(scans, rgb);
 }
 
 // Start-of-scan markers in a file.
