@@ -152,6 +152,21 @@ class TPdfCanvas {
   // included), as one line; nothing is formatted when nothing is written.
   void WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword);
   void WriteLine() { WriteString(line_); }
+  struct TFontEntry;
+  // The entry of the font registered under the name, made on first request.
+  TFontEntry& FindFont(const std::string& AName);
+
+  // A font already asked for by name (the document's fonts stay until it
+  // closes, and then the page is released), with its resource key while the
+  // lookups that found it still hold (page, epoch).
+  struct TFontEntry {
+    std::string Name;
+    TPdfFont* Font = nullptr;
+    std::string Key;
+    const TPdfDictionary* KeyPage = nullptr;
+    uint64_t KeyEpoch = 0;
+    bool HasKey = false;
+  };
 
   TPdfStream* contents_ = nullptr;
   TPdfDictionary* page_ = nullptr;
@@ -160,6 +175,7 @@ class TPdfCanvas {
   bool isVirtual_ = false;
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
+  std::vector<TFontEntry> fontEntries_;
 };
 
 }  // namespace kestravo::pdf

@@ -209,6 +209,7 @@ TPdfName::TPdfName(std::string value) : value_(std::move(value)) { CheckNameValu
 void TPdfName::SetValue(std::string value) {
   CheckNameValue(value);
   value_ = std::move(value);
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfName::WriteValue(TStream& stream) {
@@ -308,6 +309,7 @@ void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject
   RemoveElement(ownKey);
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
   elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(value), isInternal));
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indirect, bool isInternal) {
@@ -319,6 +321,7 @@ void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indi
   std::string ownKey = key;
   RemoveElement(ownKey);
   elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(ref), isInternal));
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfDictionary::AddElement(const std::string& key, const TPdfObject& indirect) {
@@ -333,6 +336,7 @@ void TPdfDictionary::RemoveElement(std::string_view key) {
   for (auto it = elements_.begin(); it != elements_.end(); ++it) {
     if ((*it)->Key().Value() == key) {
       elements_.erase(it);
+      TPdfLookupEpoch::Advance();
       return;
     }
   }
@@ -519,20 +523,18 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     letters['\f'] = 'f';
     return letters;
   }();
-  // Room for the worst case first, then one pass without further checks.
-  const size_t start = out.size();
-  out.resize(start + 2 * text.size());
-  char* p = out.data() + start;
-  for (const char c : text) {
-    const char letter = kEscapeLetter[static_cast<unsigned char>(c)];
-    if (letter == 0) {
-      *p++ = c;
-    } else {
-      *p++ = '\\';
-      *p++ = letter;
-    }
+  // The runs between the bytes that take a backslash go out in one copy each.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* run = p;
+    while (p != end && kEscapeLetter[static_cast<unsigned char>(*p)] == 0) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    const char pair[2] = {'\\', kEscapeLetter[static_cast<unsigned char>(*p)]};
+    out.append(pair, 2);
+    ++p;
   }
-  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string TextToHex(std::string_view text) {
