@@ -523,18 +523,43 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     letters['\f'] = 'f';
     return letters;
   }();
-  // The runs between the bytes that take a backslash go out in one copy each.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    const char* run = p;
-    while (p != end && kEscapeLetter[static_cast<unsigned char>(*p)] == 0) ++p;
-    out.append(run, static_cast<size_t>(p - run));
-    if (p == end) break;
-    const char pair[2] = {'\\', kEscapeLetter[static_cast<unsigned char>(*p)]};
-    out.append(pair, 2);
-    ++p;
+  // Eight bytes at a time while none of them can take a backslash (a control
+  // byte, a parenthesis or a backslash), byte by byte through the others.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const auto mayEscape = [&](uint64_t v) {
+    return ((v - kOnes * 0x20) & ~v & kHigh) | hasZeroByte(v ^ (kOnes * '(')) | hasZeroByte(v ^ (kOnes * ')')) |
+           hasZeroByte(v ^ (kOnes * '\\'));
+  };
+  // Room for the worst case (and one word more), cut back at the end.
+  const size_t start = out.size();
+  out.resize(start + 2 * text.size() + 8);
+  char* p = out.data() + start;
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  const auto one = [&](char c) {
+    const char letter = kEscapeLetter[static_cast<unsigned char>(c)];
+    if (letter == 0) {
+      *p++ = c;
+    } else {
+      *p++ = '\\';
+      *p++ = letter;
+    }
+  };
+  while (end - in >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    if (mayEscape(word) == 0) {
+      std::memcpy(p, &word, 8);
+      p += 8;
+    } else {
+      for (int k = 0; k < 8; ++k) one(in[k]);
+    }
+    in += 8;
   }
+  while (in != end) one(*in++);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string TextToHex(std::string_view text) {

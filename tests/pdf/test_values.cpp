@@ -362,6 +362,41 @@ TEST(PdfBinary, WritesItsBytesVerbatim) {
   EXPECT_EQ(Written(binary), "<00FF>\r\n");
 }
 
+// Every byte value at every place of texts up to a few words long, after any
+// text already in the buffer, escaped as one byte at a time would.
+TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
+  const auto oracle = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      switch (c) {
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  for (size_t length = 1; length <= 27; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(byte);
+        std::string out = "ab(";
+        AppendEscapedText(out, text);
+        ASSERT_EQ(out, "ab(" + oracle(text)) << "length " << length << " at " << at << " byte " << byte;
+      }
+  std::string all;
+  for (int byte = 255; byte >= 0; --byte) all += static_cast<char>(byte);
+  EXPECT_EQ(EscapeText(all), oracle(all));
+  EXPECT_EQ(EscapeText(""), "");
+}
+
 TEST(PdfTextHelpers, EscapesHexAndHeader) {
   EXPECT_EQ(EscapeText("()\\\r\n\t\b\f"), "\\(\\)\\\\\\r\\n\\t\\b\\f");
   EXPECT_EQ(EscapeText("\x01\x7F\xE9z"), "\x01\x7F\xE9z");
