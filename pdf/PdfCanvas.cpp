@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -329,6 +330,23 @@ void TPdfCanvas::PaintXObject(std::string_view AName) {
   WriteLine();
 }
 
+void TPdfCanvas::AppendSizeOperand(float ASize) {
+  uint32_t bits;
+  std::memcpy(&bits, &ASize, sizeof bits);
+  for (const TSizeText& t : sizeTexts_)
+    if (t.Length != 0 && t.Bits == bits) {
+      line_.append(t.Text, t.Length);
+      return;
+    }
+  TSizeText& t = sizeTexts_[nextSizeText_];
+  nextSizeText_ = (nextSizeText_ + 1) % sizeTexts_.size();
+  const size_t length = FormatRealTo(t.Text, ASize);
+  t.Text[length] = ' ';
+  t.Bits = bits;
+  t.Length = static_cast<uint8_t>(length + 1);
+  line_.append(t.Text, t.Length);
+}
+
 TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(const std::string& AName) {
   for (TFontEntry& entry : fontEntries_)
     if (entry.Name == AName) return entry;
@@ -366,7 +384,7 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
     line_ += '/';
     line_ += key;
     line_ += ' ';
-    AppendOperand(line_, ASize);
+    AppendSizeOperand(ASize);
     line_ += "Tf\n";
     WriteLine();
   }

@@ -6,6 +6,7 @@
 #include "pdf/PdfTypes.h"
 #include "toolkit/Component.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -176,6 +177,16 @@ class TPdfCanvas {
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
   std::vector<TFontEntry> fontEntries_;
+  // The operand texts of the last font sizes written (the text is a function
+  // of the value's bits alone), filled in turn.
+  struct TSizeText {
+    uint32_t Bits = 0;
+    uint8_t Length = 0;  // 0: empty slot
+    char Text[kRealTextSize + 1];  // and the blank after it
+  };
+  std::array<TSizeText, 8> sizeTexts_{};
+  size_t nextSizeText_ = 0;
+  void AppendSizeOperand(float ASize);
 };
 
 }  // namespace kestravo::pdf
