@@ -215,6 +215,63 @@ TEST(PdfArray, SyntaxAndReferences) {
   EXPECT_EQ(unmanaged.FindNameElement("Four"), nullptr);
 }
 
+// A long array mixing numbers (extremes included), references, names, a
+// nested array and a dictionary: every element followed by one blank.
+TEST(PdfArray, LongMixedArraysWriteEveryElementInOrder) {
+  TPdfXref xref;
+  auto& named = xref.AddObject(std::make_unique<TPdfName>("N"));
+  TPdfArray array(&xref);
+  std::string expected = "[";
+  for (int i = 0; i < 300; ++i) {
+    switch (i % 5) {
+      case 0: {
+        const int32_t v = i % 2 == 0 ? std::numeric_limits<int32_t>::min() + i : std::numeric_limits<int32_t>::max() - i;
+        array.AddElement(std::make_unique<TPdfNumber>(v));
+        expected += std::to_string(v) + " ";
+        break;
+      }
+      case 1:
+        array.AddElement(named);
+        expected += std::to_string(named.ObjectNumber()) + " 0 R ";
+        break;
+      case 2:
+        array.AddElement(std::make_unique<TPdfName>("a b"));
+        expected += "/a#20b ";
+        break;
+      case 3: {
+        const int32_t pair[] = {i, -i};
+        array.AddElement(TPdfArray::CreateNumberArray(&xref, pair));
+        expected += "[" + std::to_string(i) + " " + std::to_string(-i) + " ] ";
+        break;
+      }
+      default: {
+        auto dict = std::make_unique<TPdfDictionary>(&xref);
+        dict->AddElement("K", std::make_unique<TPdfNumber>(i));
+        array.AddElement(std::move(dict));
+        expected += "<<\r\n/K " + std::to_string(i) + "\r\n>> ";
+      }
+    }
+  }
+  EXPECT_EQ(Written(array), expected + "]");
+}
+
+// Keys of every kind around the values: plain, escaped, longer than a line
+// buffer, empty; internal elements stay out.
+TEST(PdfDictionary, KeysOfEveryLengthAndSpellingAreWrittenBeforeTheirValues) {
+  TPdfDictionary dict;
+  const std::string longKey(100, 'k');
+  dict.AddElement("Type", std::make_unique<TPdfName>("Page"));
+  dict.AddElement("a b", std::make_unique<TPdfNumber>(1));
+  dict.AddInternalElement("_Hidden", std::make_unique<TPdfNumber>(2));
+  dict.AddElement(longKey, std::make_unique<TPdfNumber>(3));
+  dict.AddElement(std::string(64, 'x'), std::make_unique<TPdfNumber>(4));
+  dict.AddElement("", std::make_unique<TPdfNumber>(5));
+  EXPECT_EQ(Written(dict), "<<\r\n/Type /Page\r\n/a#20b 1\r\n/" + longKey + " 3\r\n/" + std::string(64, 'x') +
+                               " 4\r\n/ 5\r\n>>");
+  TPdfDictionary empty;
+  EXPECT_EQ(Written(empty), "<<\r\n>>");
+}
+
 TEST(PdfArray, SameDirectValueOnceSameIndirectObjectTwice) {
   TPdfXref xref;
   auto& page = xref.AddObject(std::make_unique<TPdfDictionary>(&xref));
