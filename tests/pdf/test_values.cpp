@@ -241,14 +241,16 @@ TEST(PdfArray, LongMixedArraysWriteEveryElementInOrder) {
       case 3: {
         const int32_t pair[] = {i, -i};
         array.AddElement(TPdfArray::CreateNumberArray(&xref, pair));
-        expected += "[" + std::to_string(i) + " " + std::to_string(-i) + " ] ";
+        expected += '[';
+        expected += std::to_string(i) + " " + std::to_string(-i) + " ] ";
         break;
       }
       default: {
         auto dict = std::make_unique<TPdfDictionary>(&xref);
         dict->AddElement("K", std::make_unique<TPdfNumber>(i));
         array.AddElement(std::move(dict));
-        expected += "<<\r\n/K " + std::to_string(i) + "\r\n>> ";
+        expected += "<<\r\n/K ";
+        expected += std::to_string(i) + "\r\n>> ";
       }
     }
   }
@@ -266,8 +268,9 @@ TEST(PdfDictionary, KeysOfEveryLengthAndSpellingAreWrittenBeforeTheirValues) {
   dict.AddElement(longKey, std::make_unique<TPdfNumber>(3));
   dict.AddElement(std::string(64, 'x'), std::make_unique<TPdfNumber>(4));
   dict.AddElement("", std::make_unique<TPdfNumber>(5));
-  EXPECT_EQ(Written(dict), "<<\r\n/Type /Page\r\n/a#20b 1\r\n/" + longKey + " 3\r\n/" + std::string(64, 'x') +
-                               " 4\r\n/ 5\r\n>>");
+  std::string expected = "<<\r\n/Type /Page\r\n/a#20b 1\r\n/";
+  expected += longKey + " 3\r\n/" + std::string(64, 'x') + " 4\r\n/ 5\r\n>>";
+  EXPECT_EQ(Written(dict), expected);
   TPdfDictionary empty;
   EXPECT_EQ(Written(empty), "<<\r\n>>");
 }
@@ -446,7 +449,9 @@ TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
         text[at] = static_cast<char>(byte);
         std::string out = "ab(";
         AppendEscapedText(out, text);
-        ASSERT_EQ(out, "ab(" + oracle(text)) << "length " << length << " at " << at << " byte " << byte;
+        std::string expected = "ab(";
+        expected += oracle(text);
+        ASSERT_EQ(out, expected) << "length " << length << " at " << at << " byte " << byte;
       }
   std::string all;
   for (int byte = 255; byte >= 0; --byte) all += static_cast<char>(byte);
