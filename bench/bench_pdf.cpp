@@ -53,7 +53,7 @@ void BM_BuildAndSave(benchmark::State& state) {
     toolkit::TMemoryStream out;
     doc.SaveToStream(out);
     bytes = out.Size();
-    benchmark::DoNotOptimize(out.Memory().data());
+    benchmark::DoNotOptimize(out.Bytes().data());
   }
   const double totalPages = static_cast<double>(pages) * static_cast<double>(state.iterations());
   state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;

@@ -532,7 +532,8 @@ struct Series {
 void Usage() {
   std::fprintf(stderr,
                "usage: bench_pdf_peers [--rounds N] [--large-rounds N] [--out DIR] [--only LIB]\n"
-               "       bench_pdf_peers --peak LIB PAGES\n");
+               "       bench_pdf_peers --peak LIB PAGES\n"
+               "       bench_pdf_peers --repeat LIB PAGES COUNT\n");
 }
 
 }  // namespace
@@ -548,7 +549,17 @@ int main(int argc, char** argv) {
   std::vector<const Library*> libraries;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--peak" && i + 2 < args.size()) {
+    if (args[i] == "--repeat" && i + 3 < args.size()) {
+      // For instruction counts (callgrind): the difference of two counts of
+      // documents is the cost of the steady ones, without first-use costs.
+      const Library* library = FindLibrary(args[i + 1]);
+      if (library == nullptr) return Usage(), 2;
+      for (int n = std::atoi(args[i + 3].c_str()); n > 0; --n) {
+        Output out;
+        library->make(std::atoi(args[i + 2].c_str()), out);
+      }
+      return 0;
+    } else if (args[i] == "--peak" && i + 2 < args.size()) {
       const Library* library = FindLibrary(args[i + 1]);
       if (library == nullptr) return Usage(), 2;
       return RunPeak(*library, std::atoi(args[i + 2].c_str()));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -165,6 +166,7 @@ void TPdfCanvas::ReleasePage() {
   page_ = nullptr;
   contents_ = nullptr;
   attribute_->SetFont(nullptr);
+  fontEntries_.clear();
 }
 
 void TPdfCanvas::StoreTextState() {
@@ -228,7 +230,7 @@ int32_t TPdfCanvas::GetPageHeight() const {
 
 void TPdfCanvas::WriteString(std::string_view S) {
   if (isVirtual_ || !contents_) return;
-  contents_->Data().WriteString(S);
+  contents_->Data().Append(S);
 }
 
 void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
@@ -328,23 +330,61 @@ void TPdfCanvas::PaintXObject(std::string_view AName) {
   WriteLine();
 }
 
+void TPdfCanvas::AppendSizeOperand(float ASize) {
+  uint32_t bits;
+  std::memcpy(&bits, &ASize, sizeof bits);
+  for (const TSizeText& t : sizeTexts_)
+    if (t.Length != 0 && t.Bits == bits) {
+      line_.append(t.Text, t.Length);
+      return;
+    }
+  TSizeText& t = sizeTexts_[nextSizeText_];
+  nextSizeText_ = (nextSizeText_ + 1) % sizeTexts_.size();
+  const size_t length = FormatRealTo(t.Text, ASize);
+  t.Text[length] = ' ';
+  t.Bits = bits;
+  t.Length = static_cast<uint8_t>(length + 1);
+  line_.append(t.Text, t.Length);
+}
+
+TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(const std::string& AName) {
+  for (TFontEntry& entry : fontEntries_)
+    if (entry.Name == AName) return entry;
+  TPdfFont& font = GetDoc().GetFont(AName);
+  TFontEntry& entry = fontEntries_.emplace_back();
+  entry.Name = AName;
+  entry.Font = &font;
+  return entry;
+}
+
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
   TPdfDictionary& page = GetPage();
-  TPdfFont& font = GetDoc().GetFont(AName);
+  TFontEntry* entry = &FindFont(AName);
+  TPdfFont& font = *entry->Font;
   TPdfCanvasAttribute& a = *attribute_;
   if (&font == a.Font() && ASize == a.FontSize()) return;
-
-  const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
-  if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
-  const std::string& key = name->Value();
-  if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
-    resources->AddElement(key, *font.Dictionary());
+  // The key lookup and the resource entry are done again only when some
+  // dictionary, name or page may have changed since they were last done:
+  // until then they would find the same key, already in the resources.
+  if (!entry->HasKey || entry->KeyPage != &page || entry->KeyEpoch != TPdfLookupEpoch::Current()) {
+    entry->HasKey = false;
+    const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
+    if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
+    const std::string& key = name->Value();
+    if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
+      resources->AddElement(key, *font.Dictionary());
+    entry->Key = key;
+    entry->KeyPage = &page;
+    entry->KeyEpoch = TPdfLookupEpoch::Current();
+    entry->HasKey = true;
+  }
+  const std::string& key = entry->Key;
   if (contents_) {
     line_.clear();
     line_ += '/';
     line_ += key;
     line_ += ' ';
-    AppendOperand(line_, ASize);
+    AppendSizeOperand(ASize);
     line_ += "Tf\n";
     WriteLine();
   }

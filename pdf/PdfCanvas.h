@@ -6,6 +6,7 @@
 #include "pdf/PdfTypes.h"
 #include "toolkit/Component.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -152,6 +153,21 @@ class TPdfCanvas {
   // included), as one line; nothing is formatted when nothing is written.
   void WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword);
   void WriteLine() { WriteString(line_); }
+  struct TFontEntry;
+  // The entry of the font registered under the name, made on first request.
+  TFontEntry& FindFont(const std::string& AName);
+
+  // A font already asked for by name (the document's fonts stay until it
+  // closes, and then the page is released), with its resource key while the
+  // lookups that found it still hold (page, epoch).
+  struct TFontEntry {
+    std::string Name;
+    TPdfFont* Font = nullptr;
+    std::string Key;
+    const TPdfDictionary* KeyPage = nullptr;
+    uint64_t KeyEpoch = 0;
+    bool HasKey = false;
+  };
 
   TPdfStream* contents_ = nullptr;
   TPdfDictionary* page_ = nullptr;
@@ -160,6 +176,17 @@ class TPdfCanvas {
   bool isVirtual_ = false;
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
+  std::vector<TFontEntry> fontEntries_;
+  // The operand texts of the last font sizes written (the text is a function
+  // of the value's bits alone), filled in turn.
+  struct TSizeText {
+    uint32_t Bits = 0;
+    uint8_t Length = 0;  // 0: empty slot
+    char Text[kRealTextSize + 1];  // and the blank after it
+  };
+  std::array<TSizeText, 8> sizeTexts_{};
+  size_t nextSizeText_ = 0;
+  void AppendSizeOperand(float ASize);
 };
 
 }  // namespace kestravo::pdf

@@ -57,6 +57,7 @@ void TPdfXref::DoAddObject(std::unique_ptr<TPdfObject> obj) {
   TPdfObject& registered = *obj;
   entries_.push_back(std::make_unique<TPdfXrefEntry>(std::move(obj)));
   registered.AssignNumber(static_cast<int32_t>(entries_.size() - 1));
+  TPdfLookupEpoch::Advance();
 }
 
 TPdfObject* TPdfXref::ObjectByNumber(int32_t number) const {

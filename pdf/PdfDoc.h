@@ -121,7 +121,10 @@ class TPdfDictionaryWrapper {
   TPdfDictionaryWrapper(const TPdfDictionaryWrapper&) = delete;
   TPdfDictionaryWrapper& operator=(const TPdfDictionaryWrapper&) = delete;
 
-  virtual void SetDictionary(TPdfDictionary* dict) { dictionary_ = dict; }
+  virtual void SetDictionary(TPdfDictionary* dict) {
+    dictionary_ = dict;
+    TPdfLookupEpoch::Advance();
+  }
   TPdfDictionary* Dictionary() const { return dictionary_; }
 
   static void AddNameEntries(TPdfDictionary& dict, std::span<const TPDF_STR_TBL> rows);

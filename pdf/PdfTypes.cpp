@@ -20,12 +20,19 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 const char* const kWrongObject = "internal error. wrong object.";
 
+// Most dictionaries and arrays hold a few elements: room for four at the
+// first one spares the vector its first rounds of growing.
+template <class Vector>
+void ReserveFew(Vector& elements) {
+  if (elements.capacity() == 0) elements.reserve(4);
+}
+
 void AppendHexByte(std::string& out, uint8_t byte) {
   out += kHexDigits[byte >> 4];
   out += kHexDigits[byte & 0x0F];
 }
 
-bool IsNameDelimiter(uint8_t byte) {
+constexpr bool IsNameDelimiter(uint8_t byte) {
   switch (byte) {
     case '#': case '%': case '(': case ')': case '/': case '<':
     case '>': case '[': case ']': case '{': case '}':
@@ -35,7 +42,20 @@ bool IsNameDelimiter(uint8_t byte) {
   }
 }
 
-bool NeedsEscape(uint8_t byte) { return byte < 0x21 || byte > 0x7E || IsNameDelimiter(byte); }
+constexpr auto kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte)
+    table[static_cast<size_t>(byte)] = byte < 0x21 || byte > 0x7E || IsNameDelimiter(static_cast<uint8_t>(byte));
+  return table;
+}();
+
+bool NeedsEscape(uint8_t byte) { return kNeedsEscape[byte]; }
+
+bool IsPlainName(std::string_view value) {
+  for (const char c : value)
+    if (NeedsEscape(static_cast<uint8_t>(c))) return false;
+  return true;
+}
 
 void AppendEscapedName(std::string& out, std::string_view value) {
   for (char c : value) {
@@ -209,11 +229,20 @@ TPdfName::TPdfName(std::string value) : value_(std::move(value)) { CheckNameValu
 void TPdfName::SetValue(std::string value) {
   CheckNameValue(value);
   value_ = std::move(value);
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfName::WriteValue(TStream& stream) {
-  // Most names need no escape: the slash and the value go out as they are.
-  if (std::none_of(value_.begin(), value_.end(), [](char c) { return NeedsEscape(static_cast<uint8_t>(c)); })) {
+  // Most names need no escape: the slash and the value go out as they are,
+  // in one write when short.
+  if (IsPlainName(value_)) {
+    char buffer[64];
+    if (value_.size() < sizeof buffer) {
+      buffer[0] = '/';
+      std::memcpy(buffer + 1, value_.data(), value_.size());
+      WriteRaw(stream, std::string_view(buffer, value_.size() + 1));
+      return;
+    }
     WriteRaw(stream, "/");
     WriteRaw(stream, value_);
     return;
@@ -243,11 +272,13 @@ void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> value) {
   // A value owned by the caller cannot already be an element; an indirect
   // one belongs to an object table and must be added by reference.
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
+  ReserveFew(elements_);
   elements_.push_back(std::move(value));
 }
 
 void TPdfArray::AddElement(const TPdfObject& value) {
   if (value.ObjectKind() != okDirect) {
+    ReserveFew(elements_);
     elements_.push_back(TPdfVirtualObject::CreateVirtual(value.ObjectNumber()));
     return;
   }
@@ -282,12 +313,35 @@ bool TPdfArray::RemoveNameElement(std::string_view value) {
 }
 
 void TPdfArray::WriteValue(TStream& stream) {
-  WriteRaw(stream, "[");
+  // Numbers and references, with the blanks and brackets around them, are
+  // gathered into one write; other elements write themselves.
+  char buffer[256];
+  char* p = buffer;
+  const auto flush = [&] {
+    WriteRaw(stream, std::string_view(buffer, static_cast<size_t>(p - buffer)));
+    p = buffer;
+  };
+  *p++ = '[';
   for (const auto& element : elements_) {
-    element->WriteTo(stream);
-    WriteRaw(stream, " ");
+    if (p - buffer > static_cast<std::ptrdiff_t>(sizeof buffer) - 32) flush();
+    const TPdfObject& e = *element;
+    if (e.ObjectKind() == okIndirect || e.ObjectKind() == okVirtual) {
+      p = std::to_chars(p, p + 12, e.ObjectNumber()).ptr;
+      *p++ = ' ';
+      p = std::to_chars(p, p + 12, e.GenerationNumber()).ptr;
+      std::memcpy(p, " R ", 3);
+      p += 3;
+    } else if (typeid(e) == typeid(TPdfNumber)) {
+      p = std::to_chars(p, p + 12, static_cast<const TPdfNumber&>(e).Value()).ptr;
+      *p++ = ' ';
+    } else {
+      flush();
+      element->WriteTo(stream);
+      *p++ = ' ';
+    }
   }
-  WriteRaw(stream, "]");
+  *p++ = ']';
+  flush();
 }
 
 // --- TPdfDictionary ---
@@ -307,7 +361,9 @@ void TPdfDictionary::AddOwned(const std::string& key, std::unique_ptr<TPdfObject
   std::string ownKey = key;  // the caller's key may be the one about to be removed
   RemoveElement(ownKey);
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
+  ReserveFew(elements_);
   elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(value), isInternal));
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indirect, bool isInternal) {
@@ -318,7 +374,9 @@ void TPdfDictionary::AddReference(const std::string& key, const TPdfObject& indi
   auto ref = TPdfVirtualObject::CreateVirtual(indirect.ObjectNumber());
   std::string ownKey = key;
   RemoveElement(ownKey);
+  ReserveFew(elements_);
   elements_.push_back(std::make_unique<TPdfDictionaryElement>(std::move(ownKey), std::move(ref), isInternal));
+  TPdfLookupEpoch::Advance();
 }
 
 void TPdfDictionary::AddElement(const std::string& key, const TPdfObject& indirect) {
@@ -333,6 +391,7 @@ void TPdfDictionary::RemoveElement(std::string_view key) {
   for (auto it = elements_.begin(); it != elements_.end(); ++it) {
     if ((*it)->Key().Value() == key) {
       elements_.erase(it);
+      TPdfLookupEpoch::Advance();
       return;
     }
   }
@@ -352,15 +411,37 @@ TPdfDictionary* TPdfDictionary::GetDictionary(std::string_view key) const {
 TPdfArray* TPdfDictionary::GetArray(std::string_view key) const { return GetValueAs<TPdfArray>(key); }
 
 void TPdfDictionary::WriteValue(TStream& stream) {
-  WriteRaw(stream, "<<\r\n");
+  // The bytes between two values (the line end, the key, the blank) are
+  // gathered into one write when the key is a short plain name.
+  char buffer[80];
+  size_t length = 0;
+  const auto add = [&](std::string_view text) {
+    std::memcpy(buffer + length, text.data(), text.size());
+    length += text.size();
+  };
+  const auto flush = [&] {
+    WriteRaw(stream, std::string_view(buffer, length));
+    length = 0;
+  };
+  add("<<\r\n");
   for (const auto& element : elements_) {
     if (element->IsInternal()) continue;
-    element->Key().WriteTo(stream);
-    WriteRaw(stream, " ");
+    const TPdfName& key = element->Key();
+    if (key.ObjectKind() == okDirect && key.Value().size() <= 64 && IsPlainName(key.Value())) {
+      add("/");
+      add(key.Value());
+      add(" ");
+      flush();
+    } else {
+      flush();
+      element->Key().WriteTo(stream);
+      WriteRaw(stream, " ");
+    }
     element->Value()->WriteTo(stream);
-    WriteRaw(stream, "\r\n");
+    add("\r\n");
   }
-  WriteRaw(stream, ">>");
+  add(">>");
+  flush();
 }
 
 // --- TPdfStream, TPdfBinary ---
@@ -481,7 +562,17 @@ size_t FormatHundredths(char* buffer, int64_t n) {
   char* p = buffer;
   if (n < 0) *p++ = '-';
   const auto magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
-  p = std::to_chars(p, p + 16, magnitude / 100).ptr;
+  const uint64_t whole = magnitude / 100;
+  if (whole < 10000) {
+    // Page coordinates and sizes: at most four digits, written directly.
+    const auto w = static_cast<unsigned>(whole);
+    if (w >= 1000) *p++ = static_cast<char>('0' + w / 1000);
+    if (w >= 100) *p++ = static_cast<char>('0' + w / 100 % 10);
+    if (w >= 10) *p++ = static_cast<char>('0' + w / 10 % 10);
+    *p++ = static_cast<char>('0' + w % 10);
+  } else {
+    p = std::to_chars(p, p + 16, whole).ptr;
+  }
   const auto cents = static_cast<unsigned>(magnitude % 100);
   if (cents != 0) {
     *p++ = '.';
@@ -519,11 +610,22 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     letters['\f'] = 'f';
     return letters;
   }();
-  // Room for the worst case first, then one pass without further checks.
+  // Eight bytes at a time while none of them can take a backslash (a control
+  // byte, a parenthesis or a backslash), byte by byte through the others.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const auto mayEscape = [&](uint64_t v) {
+    return ((v - kOnes * 0x20) & ~v & kHigh) | hasZeroByte(v ^ (kOnes * '(')) | hasZeroByte(v ^ (kOnes * ')')) |
+           hasZeroByte(v ^ (kOnes * '\\'));
+  };
+  // Room for the worst case (and one word more), cut back at the end.
   const size_t start = out.size();
-  out.resize(start + 2 * text.size());
+  out.resize(start + 2 * text.size() + 8);
   char* p = out.data() + start;
-  for (const char c : text) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  const auto one = [&](char c) {
     const char letter = kEscapeLetter[static_cast<unsigned char>(c)];
     if (letter == 0) {
       *p++ = c;
@@ -531,7 +633,19 @@ void AppendEscapedText(std::string& out, std::string_view text) {
       *p++ = '\\';
       *p++ = letter;
     }
+  };
+  while (end - in >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    if (mayEscape(word) == 0) {
+      std::memcpy(p, &word, 8);
+      p += 8;
+    } else {
+      for (int k = 0; k < 8; ++k) one(in[k]);
+    }
+    in += 8;
   }
+  while (in != end) one(*in++);
   out.resize(static_cast<size_t>(p - out.data()));
 }
 

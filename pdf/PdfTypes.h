@@ -14,6 +14,7 @@
 #include "toolkit/Exception.h"
 #include "toolkit/Stream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -38,6 +39,19 @@ class EPdfInvalidOperation : public toolkit::Exception {
 };
 
 enum TPdfObjectKind : uint8_t { okDirect, okIndirect, okVirtual };
+
+// Counts every change that can alter what a dictionary lookup finds (an
+// element added or removed, a name changed, an object registered, a wrapper
+// given another dictionary), in every document: a lookup remembered at one
+// count still holds while the count has not moved.
+class TPdfLookupEpoch {
+ public:
+  static uint64_t Current() { return counter_.load(std::memory_order_relaxed); }
+  static void Advance() { counter_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  static inline std::atomic<uint64_t> counter_{0};
+};
 
 class TPdfObject {
  public:

@@ -40,7 +40,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
   ::close(fd);
   try {
     TFileStream file(temp, TFileMode::fmOpenWrite);
-    file.WriteBuffer(bytes.Memory().data(), bytes.Size());
+    file.WriteBuffer(bytes.Bytes().data(), bytes.Size());
     file.Flush();
     file.Close();
     if (std::rename(systemTemp.c_str(), AnsiToUtf8(fileName).c_str()) != 0) throw EFCreateError(createError);

@@ -37,7 +37,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   const int64_t size = Size();
   if (count <= 0 || position_ >= size) return 0;
   const int64_t n = std::min(count, size - position_);
-  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+  std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(n));
   position_ += n;
   return n;
 }
@@ -47,23 +47,28 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   const auto n = static_cast<size_t>(count);
   const auto position = static_cast<size_t>(position_);
-  // Appending is the usual case; no byte is zeroed before it is written.
-  if (position == data_.size()) {
-    data_.insert(data_.end(), bytes, bytes + n);
-  } else {
-    // A gap left by a seek past the end reads as zeros.
-    if (position > data_.size()) data_.resize(position);
-    // Overwrites what is there, appends the rest.
-    const size_t overlap = std::min(n, data_.size() - position);
-    if (overlap > 0) std::memcpy(data_.data() + position, bytes, overlap);
-    data_.insert(data_.end(), bytes + overlap, bytes + n);
-  }
+  // A gap left by a seek past the end reads as zeros.
+  if (position > size_) SetSize(position_);
+  if (n > capacity_ - position) Grow(position + n);
+  // No byte is zeroed before it is written.
+  std::memcpy(data_.get() + position, bytes, n);
+  size_ = std::max(size_, position + n);
   position_ += count;
   return count;
 }
 
+void TMemoryStream::Grow(size_t needed) {
+  if (needed <= capacity_) return;
+  // Doubling keeps appends linear overall.
+  const size_t capacity = std::max(needed, capacity_ * 2);
+  auto data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
 void TMemoryStream::Reserve(int64_t capacity) {
-  if (capacity > 0) data_.reserve(static_cast<size_t>(capacity));
+  if (capacity > 0) Grow(static_cast<size_t>(capacity));
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -75,12 +80,17 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-  data_.resize(static_cast<size_t>(std::max<int64_t>(0, size)));
+  const auto n = static_cast<size_t>(std::max<int64_t>(0, size));
+  if (n > size_) {
+    Grow(n);
+    std::memset(data_.get() + size_, 0, n - size_);
+  }
+  size_ = n;
   position_ = std::min(position_, Size());
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
+  size_ = 0;
   position_ = 0;
 }
 
@@ -88,13 +98,13 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, TFileMode::fmOpenRead);
   Clear();
   const int64_t size = file.Size();
-  data_.resize(static_cast<size_t>(size));
-  file.ReadBuffer(data_.data(), size);
+  SetSize(size);
+  file.ReadBuffer(data_.get(), size);
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
   TFileStream file(fileName, TFileMode::fmCreate);
-  file.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
+  file.WriteBuffer(data_.get(), static_cast<int64_t>(size_));
   file.Close();
 }
 

@@ -3,6 +3,8 @@
 // file stream.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,25 +39,43 @@ class TStream {
 
 class TMemoryStream : public TStream {
  public:
+  TMemoryStream() = default;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  int64_t Size() override { return static_cast<int64_t>(size_); }
+
+  // WriteString without the virtual call: appending within the room already
+  // there is a copy and nothing else.
+  void Append(std::string_view bytes) {
+    if (position_ == static_cast<int64_t>(size_) && bytes.size() <= capacity_ - size_) {
+      if (!bytes.empty()) std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+      position_ = static_cast<int64_t>(size_);
+    } else {
+      WriteString(bytes);
+    }
+  }
 
   void SetSize(int64_t size);
   // Room for that many bytes in all, so that writing up to it never moves them.
   void Reserve(int64_t capacity);
   void Clear();
-  const std::vector<uint8_t>& Memory() const { return data_; }
-  std::string_view Bytes() const {
-    return {reinterpret_cast<const char*>(data_.data()), data_.size()};
-  }
+  // A copy of the bytes.
+  std::vector<uint8_t> Memory() const { return {data_.get(), data_.get() + size_}; }
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
   std::string ToString() const { return std::string(Bytes()); }
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
 
  private:
-  std::vector<uint8_t> data_;
+  // Moves the bytes into room for at least that many (no byte past the size
+  // is ever read, so the new room is left as it is).
+  void Grow(size_t needed);
+
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   int64_t position_ = 0;
 };
 

@@ -323,6 +323,50 @@ TEST_F(CanvasTest, FontsAreReusedAndNamedInCreationOrder) {
   EXPECT_EQ(fonts->GetElement(1).Key().Value(), "F1");
 }
 
+// What a caller changes between two font switches is seen by the next one:
+// new resources get the font again, a renamed resource key is used as renamed.
+TEST_F(CanvasTest, FontSwitchesFollowChangedResourcesAndNames) {
+  TPdfCanvas& c = Canvas();
+  c.SetFont("Times-Bold", 12);
+  c.SetFont("Arial", 14);
+  TPdfDictionary& page = PageAt(0);
+  TPdfDictionary* resources = page.GetDictionary("Resources");
+  ASSERT_NE(resources, nullptr);
+
+  // The whole font resource dictionary replaced.
+  resources->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
+  EXPECT_EQ(Lines([](TPdfCanvas& cv) { cv.SetFont("Times-Bold", 12); }), "/F1 12 Tf\n");
+  const TPdfDictionary* fonts = PageResource(page, "Font");
+  ASSERT_EQ(fonts->ElementCount(), 1);
+  EXPECT_EQ(fonts->GetValue("F1"), doc.GetFont("Times-Bold").Dictionary());
+
+  // The resources themselves replaced.
+  auto fresh = std::make_unique<TPdfDictionary>(doc.Xref());
+  fresh->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
+  page.AddElement("Resources", std::move(fresh));
+  EXPECT_EQ(Lines([](TPdfCanvas& cv) { cv.SetFont("Arial", 14); }), "/F0 14 Tf\n");
+  fonts = PageResource(page, "Font");
+  ASSERT_EQ(fonts->ElementCount(), 1);
+  EXPECT_EQ(fonts->GetValue("F0"), doc.GetFont("Arial").Dictionary());
+
+  // One entry removed from the font resources.
+  c.SetFont("Times-Bold", 12);
+  PageResource(page, "Font")->RemoveElement("F0");
+  EXPECT_EQ(Lines([](TPdfCanvas& cv) { cv.SetFont("Arial", 14); }), "/F0 14 Tf\n");
+  EXPECT_NE(PageResource(page, "Font")->GetValue("F0"), nullptr);
+
+  // The font's resource name changed in place.
+  c.SetFont("Times-Bold", 12);
+  doc.GetFont("Arial").Dictionary()->GetName("Name")->SetValue("FA");
+  EXPECT_EQ(Lines([](TPdfCanvas& cv) { cv.SetFont("Arial", 14); }), "/FA 14 Tf\n");
+  EXPECT_NE(PageResource(page, "Font")->GetValue("FA"), nullptr);
+
+  // The next page starts with its own resources.
+  doc.AddPage();
+  c.SetFont("Times-Bold", 12);
+  EXPECT_NE(PageResource(PageAt(1), "Font")->GetValue("F1"), nullptr);
+}
+
 TEST_F(CanvasTest, FontFailures) {
   TPdfCanvas& c = Canvas();
   try {

@@ -215,6 +215,66 @@ TEST(PdfArray, SyntaxAndReferences) {
   EXPECT_EQ(unmanaged.FindNameElement("Four"), nullptr);
 }
 
+// A long array mixing numbers (extremes included), references, names, a
+// nested array and a dictionary: every element followed by one blank.
+TEST(PdfArray, LongMixedArraysWriteEveryElementInOrder) {
+  TPdfXref xref;
+  auto& named = xref.AddObject(std::make_unique<TPdfName>("N"));
+  TPdfArray array(&xref);
+  std::string expected = "[";
+  for (int i = 0; i < 300; ++i) {
+    switch (i % 5) {
+      case 0: {
+        const int32_t v = i % 2 == 0 ? std::numeric_limits<int32_t>::min() + i : std::numeric_limits<int32_t>::max() - i;
+        array.AddElement(std::make_unique<TPdfNumber>(v));
+        expected += std::to_string(v) + " ";
+        break;
+      }
+      case 1:
+        array.AddElement(named);
+        expected += std::to_string(named.ObjectNumber()) + " 0 R ";
+        break;
+      case 2:
+        array.AddElement(std::make_unique<TPdfName>("a b"));
+        expected += "/a#20b ";
+        break;
+      case 3: {
+        const int32_t pair[] = {i, -i};
+        array.AddElement(TPdfArray::CreateNumberArray(&xref, pair));
+        expected += '[';
+        expected += std::to_string(i) + " " + std::to_string(-i) + " ] ";
+        break;
+      }
+      default: {
+        auto dict = std::make_unique<TPdfDictionary>(&xref);
+        dict->AddElement("K", std::make_unique<TPdfNumber>(i));
+        array.AddElement(std::move(dict));
+        expected += "<<\r\n/K ";
+        expected += std::to_string(i) + "\r\n>> ";
+      }
+    }
+  }
+  EXPECT_EQ(Written(array), expected + "]");
+}
+
+// Keys of every kind around the values: plain, escaped, longer than a line
+// buffer, empty; internal elements stay out.
+TEST(PdfDictionary, KeysOfEveryLengthAndSpellingAreWrittenBeforeTheirValues) {
+  TPdfDictionary dict;
+  const std::string longKey(100, 'k');
+  dict.AddElement("Type", std::make_unique<TPdfName>("Page"));
+  dict.AddElement("a b", std::make_unique<TPdfNumber>(1));
+  dict.AddInternalElement("_Hidden", std::make_unique<TPdfNumber>(2));
+  dict.AddElement(longKey, std::make_unique<TPdfNumber>(3));
+  dict.AddElement(std::string(64, 'x'), std::make_unique<TPdfNumber>(4));
+  dict.AddElement("", std::make_unique<TPdfNumber>(5));
+  std::string expected = "<<\r\n/Type /Page\r\n/a#20b 1\r\n/";
+  expected += longKey + " 3\r\n/" + std::string(64, 'x') + " 4\r\n/ 5\r\n>>";
+  EXPECT_EQ(Written(dict), expected);
+  TPdfDictionary empty;
+  EXPECT_EQ(Written(empty), "<<\r\n>>");
+}
+
 TEST(PdfArray, SameDirectValueOnceSameIndirectObjectTwice) {
   TPdfXref xref;
   auto& page = xref.AddObject(std::make_unique<TPdfDictionary>(&xref));
@@ -360,6 +420,43 @@ TEST(PdfBinary, WritesItsBytesVerbatim) {
   EXPECT_EQ(Written(binary), "");
   binary.Data().WriteString("<00FF>\r\n");
   EXPECT_EQ(Written(binary), "<00FF>\r\n");
+}
+
+// Every byte value at every place of texts up to a few words long, after any
+// text already in the buffer, escaped as one byte at a time would.
+TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
+  const auto oracle = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      switch (c) {
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  for (size_t length = 1; length <= 27; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(byte);
+        std::string out = "ab(";
+        AppendEscapedText(out, text);
+        std::string expected = "ab(";
+        expected += oracle(text);
+        ASSERT_EQ(out, expected) << "length " << length << " at " << at << " byte " << byte;
+      }
+  std::string all;
+  for (int byte = 255; byte >= 0; --byte) all += static_cast<char>(byte);
+  EXPECT_EQ(EscapeText(all), oracle(all));
+  EXPECT_EQ(EscapeText(""), "");
 }
 
 TEST(PdfTextHelpers, EscapesHexAndHeader) {

@@ -32,6 +32,45 @@ TEST(Streams, MemoryStreamWritesReadsAndSeeks) {
   EXPECT_THROW(s.ReadBuffer(buf, 1), EReadError);
 }
 
+// Appends within the reserved room, growth past it, a write across the end,
+// a gap left by a seek (zeros), resizing both ways and clearing.
+TEST(Streams, MemoryStreamKeepsEveryByteThroughGrowthGapsAndResizes) {
+  TMemoryStream s;
+  s.Reserve(4);
+  s.Append("abc");
+  s.Append("");
+  std::string expected = "abc";
+  for (int i = 0; i < 200; ++i) {  // many growths, each keeping what was there
+    const std::string piece(static_cast<size_t>(i % 7 + 1), static_cast<char>('A' + i % 26));
+    if (i % 2 == 0) s.Append(piece); else s.WriteString(piece);
+    expected += piece;
+  }
+  EXPECT_EQ(s.ToString(), expected);
+  EXPECT_EQ(s.Position(), s.Size());
+
+  s.SetPosition(s.Size() - 2);
+  s.Append("xyz");  // two bytes overwritten, one appended
+  expected.replace(expected.size() - 2, 2, "xyz");
+  EXPECT_EQ(s.ToString(), expected);
+
+  s.Seek(3, TSeekOrigin::soEnd);
+  s.WriteString("!");
+  expected += std::string(3, '\0') + "!";
+  EXPECT_EQ(s.ToString(), expected);
+
+  s.SetSize(5);
+  EXPECT_EQ(s.ToString(), expected.substr(0, 5));
+  EXPECT_EQ(s.Position(), 5);
+  s.SetSize(8);  // the bytes beyond the old end read as zeros, not as the old ones
+  EXPECT_EQ(s.ToString(), expected.substr(0, 5) + std::string(3, '\0'));
+  EXPECT_EQ(s.Memory(), std::vector<uint8_t>(s.Bytes().begin(), s.Bytes().end()));
+
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  s.Append("new");
+  EXPECT_EQ(s.ToString(), "new");
+}
+
 TEST(Streams, FileStreamCreatesOrEmptiesTheFile) {
   const std::string dir = ts::MakeTestDir();
   const std::string path = dir + "/out.bin";
