@@ -136,9 +136,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 int RunCommandLineExport(const TCommandLineExport& request) {
+  // The dialogs' window is the export's own only while it lives.
+  struct TMainWindowScope {
+    explicit TMainWindowScope(QWidget& window) { SetMainWindow(&window); }
+    ~TMainWindowScope() { SetMainWindow(nullptr); }
+  };
   try {
     Tprogramform form;
-    SetMainWindow(&form);
+    const TMainWindowScope scope(form);
     // What showing the window runs first.
     TScoreEngine& engine = form.Engine();
     engine.FlatRadioButton1Click(&form);
@@ -155,13 +160,10 @@ int RunCommandLineExport(const TCommandLineExport& request) {
       }
     }
     form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
-    SetMainWindow(nullptr);
     return 0;
   } catch (const toolkit::Exception& error) {
-    SetMainWindow(nullptr);
     std::fprintf(stderr, "%s\n", FromAnsi(error.Message()).toLocal8Bit().constData());
   } catch (const std::exception& error) {
-    SetMainWindow(nullptr);
     std::fprintf(stderr, "%s\n", error.what());
   }
   return 1;

@@ -7,7 +7,6 @@
 #include "app/widgets/ScoreChart.h"
 #include "toolkit/Exception.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 namespace kestravo::app {
@@ -90,16 +89,6 @@ QImage ClipboardBitmapOr(const QImage& fallback) {
   } catch (const toolkit::Exception&) {
   }
   return fallback;
-}
-
-// The band's pictures are opaque bitmaps: a page without transparency goes
-// through the spooler's filters as text and shapes, not as one raster image.
-QImage OnWhite(const QImage& picture) {
-  QImage opaque(picture.size(), QImage::Format_RGB32);
-  opaque.fill(Qt::white);
-  QPainter painter(&opaque);
-  painter.drawImage(0, 0, picture);
-  return opaque;
 }
 
 // The live chart between steps 3 and 5 of the transfer is in print colours;

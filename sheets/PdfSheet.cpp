@@ -7,7 +7,6 @@
 #include "toolkit/DateTime.h"
 
 #include <QFile>
-#include <QPainter>
 
 #include <memory>
 
@@ -83,16 +82,6 @@ constexpr TLabelRow kFootRows[] = {
     {"PRLabel2", 123, 1020, 481, 19, 16, false, taCenter, credits::kVersionLine},
 };
 
-// A design-time picture: drawn from its source at the given size on the white
-// of the page, since neither JPEG nor the sheet's bitmap keep transparency.
-QImage OnWhite(TPicture picture, const QSize& size) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.drawImage(0, 0, RenderPicture(picture, size));
-  return image;
-}
-
 }  // namespace
 
 toolkit::TBitmap BitmapFromImage(const QImage& image) {
@@ -161,13 +150,13 @@ TPdfSheet::TPdfSheet() {
   place(*banner_, "PRJpegImage2", 130, 912, 465, 81);
   banner_->SetStretch(false);
   banner_->SetSharedImage(true);
-  banner_->SetPicture(JpegPicture(BitmapFromImage(OnWhite(TPicture::Banner, QSize(465, 89))), 80));
+  banner_->SetPicture(JpegPicture(BitmapFromImage(OnWhite(RenderPicture(TPicture::Banner, QSize(465, 89)))), 80));
   tradeMark_ = &toolkit::NewComponent<layout::TPRImage>(owner_);
   place(*tradeMark_, "PRImage1", 592, 924, 49, 41);
   tradeMark_->SetStretch(false);
   tradeMark_->SetSharedImage(true);
   tradeMark_->SetPicture(toolkit::TPicture(
-      std::make_unique<toolkit::TBitmap>(BitmapFromImage(OnWhite(TPicture::TradeMark, QSize(44, 37))))));
+      std::make_unique<toolkit::TBitmap>(BitmapFromImage(OnWhite(RenderPicture(TPicture::TradeMark, QSize(44, 37)))))));
   labels(kFootRows);
 
   report_ = &toolkit::NewComponent<layout::TPReport>(owner_);
@@ -202,13 +191,7 @@ void TPdfSheet::FillValues(const TSheetSource& source) {
 
 void TPdfSheet::SetChartSnapshot(const QImage& snapshot) {
   // The snapshot drawn into a bitmap of its own size, then compressed.
-  QImage bitmap(snapshot.size(), QImage::Format_RGB32);
-  bitmap.fill(Qt::white);
-  {
-    QPainter painter(&bitmap);
-    painter.drawImage(0, 0, snapshot);
-  }
-  chart_->SetPicture(JpegPicture(BitmapFromImage(bitmap), 80));
+  chart_->SetPicture(JpegPicture(BitmapFromImage(OnWhite(snapshot)), 80));
 }
 
 void TPdfSheet::WriteFile(const QString& fileName) {

@@ -69,4 +69,12 @@ QImage RenderPicture(TPicture picture, const QSize& size) {
 
 QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
 
+QImage OnWhite(const QImage& image) {
+  QImage opaque(image.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter painter(&opaque);
+  painter.drawImage(0, 0, image);
+  return opaque;
+}
+
 }  // namespace kestravo::app

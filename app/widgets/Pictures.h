@@ -36,4 +36,9 @@ QImage RenderPicture(TPicture picture);
 QImage RenderPicture(TPicture picture, const QSize& size);
 QPixmap PicturePixmap(TPicture picture);
 
+// The image drawn at its own size on white, opaque (RGB32): what a sheet
+// embeds or prints, since neither JPEG nor the sheet's bitmaps keep
+// transparency and a transparent page goes through the spooler as one raster.
+QImage OnWhite(const QImage& image);
+
 }  // namespace kestravo::app

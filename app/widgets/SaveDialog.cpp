@@ -15,19 +15,14 @@ TSaveDialog::TSaveDialog(QWidget* parent) : QFileDialog(parent) {
   // No places bar.
   setSidebarUrls({});
   if (QWidget* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
-  // Names are compared without regard to case: "*.pdf" finds "RAPPORT.PDF" too.
-  setFilter(filter() & ~QDir::CaseSensitive);
 }
 
 void TSaveDialog::SetFilter(const QString& description, const QString& pattern) {
-  // Qt takes the patterns from between the parentheses of the entry; the
-  // description's own parentheses only say what it shows.
-  const QString entry = description.contains(QLatin1Char('(')) ? description
-                                                               : description + QStringLiteral(" (") + pattern +
-                                                                     QLatin1Char(')');
-  setNameFilter(entry);
-  // Qt trims the entry it shows; the description keeps its own blanks.
-  if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) types->setItemText(0, entry);
+  // Qt matches the pattern between the entry's last parentheses (without
+  // regard to case: "*.pdf" finds "RAPPORT.PDF"); the list shows the
+  // description as it is, blanks included, where Qt would trim the entry.
+  setNameFilter(description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+  if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) types->setItemText(0, description);
 }
 
 void TSaveDialog::SetFileName(const QString& name) {

@@ -14,8 +14,8 @@ class TSaveDialog : public QFileDialog {
  public:
   explicit TSaveDialog(QWidget* parent = nullptr);
 
-  // One filter entry: its description (shown as it is) and its pattern. The
-  // pattern matches whatever the letter case of the names.
+  // One filter entry: its description (shown as it is) and its pattern, which
+  // matches whatever the letter case of the names.
   void SetFilter(const QString& description, const QString& pattern);
   // The suffix added to a name typed without one ("pdf").
   void SetDefaultExt(const QString& suffix) { setDefaultSuffix(suffix); }
