@@ -32,6 +32,27 @@ void AppendOperand(std::string& line, Real value) {
   line += ' ';
 }
 
+// Writers into a line made with room enough; each returns the new end.
+constexpr size_t kOperandRoom = kRealTextSize + 1;
+
+template <size_t N>
+char* Put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+template <class Real>
+char* PutOperand(char* p, Real value) {
+  p += FormatRealTo(p, value);
+  *p++ = ' ';
+  return p;
+}
+
 // The operand of every colour byte: the byte over 255, in extended precision.
 const std::array<std::string, 256>& ColorOperandTexts() {
   static const std::array<std::string, 256> texts = [] {
@@ -42,23 +63,28 @@ const std::array<std::string, 256>& ColorOperandTexts() {
   return texts;
 }
 
-void AppendColorOperands(std::string& line, TColor AColor) {
+constexpr size_t kColorRoom = 3 * kOperandRoom;
+
+char* PutColorOperands(char* p, TColor AColor) {
   const TColor c = AColor <= 0 ? 0 : AColor;
   const std::array<std::string, 256>& texts = ColorOperandTexts();
-  for (const int shift : {0, 8, 16}) line += texts[static_cast<size_t>((c >> shift) & 0xFF)];
+  for (const int shift : {0, 8, 16}) p = Put(p, texts[static_cast<size_t>((c >> shift) & 0xFF)]);
+  return p;
 }
 
+// Room for the ShowText line of a text of that size.
+constexpr size_t TextOperatorRoom(size_t size) { return EscapedTextRoom(size) + 8; }
+
 // The ShowText line of the text.
-void AppendTextOperator(std::string& line, std::string_view text) {
+char* PutTextOperator(char* p, std::string_view text) {
   if (ContainsMultiByte(text)) {
-    line += '<';
-    line += TextToHex(text);
-    line += "> Tj\n";
-  } else {
-    line += '(';
-    AppendEscapedText(line, text);
-    line += ") Tj\n";
+    *p++ = '<';
+    p = Put(p, TextToHex(text));
+    return Put(p, "> Tj\n");
   }
+  *p++ = '(';
+  p = WriteEscapedText(p, text);
+  return Put(p, ") Tj\n");
 }
 
 // The MediaBox number at index; none when the page's MediaBox is missing or
@@ -106,41 +132,97 @@ void TPdfCanvasAttribute::SetLeading(float AValue) {
   leading_ = AValue;
 }
 
+namespace {
+
+// What a byte of that width adds in that state: every intermediate a 32-bit
+// float, so that alignment matches the widths the layout components measured
+// with the same state.
+float ByteAdvance(float width, float fontSize, uint16_t scaling, float charSpace) {
+  float t = width * fontSize / 1000.0f;
+  if (scaling != 100) t = static_cast<float>(scaling) * t / 100.0f;
+  // A character without width gets no character spacing.
+  return t > 0 ? t + charSpace : 0;
+}
+
+uint32_t BitsOf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+namespace {
+
+// What each byte adds in a few text states, for every canvas of the thread:
+// a sheet switches among a handful of fonts and sizes, and every document
+// among the same ones. A state is known by the font's widths serial (which
+// tells every widths content from every other), the scaling, the size and
+// the character spacing.
+struct TAdvanceCache {
+  static constexpr size_t kSlots = 16;
+  struct TTable {
+    float Advance[256];
+  };
+  // Per slot: the serial and the scaling; the size and character spacing
+  // bits. A serial of 0 marks an empty slot.
+  std::array<uint64_t, kSlots> FontKeys{};
+  std::array<uint64_t, kSlots> SpacingKeys{};
+  size_t Next = 0;
+  std::unique_ptr<std::array<TTable, kSlots>> Tables;
+};
+
+}  // namespace
+
+const float* TPdfCanvasAttribute::ByteAdvances(const uint16_t* AWidths) const {
+  thread_local TAdvanceCache cache;
+  // Serials stay below 2^48.
+  const uint64_t fontKey = font_->WidthsSerial() << 16 | horizontalScaling_;
+  const uint64_t spacingKey = uint64_t{BitsOf(fontSize_)} << 32 | BitsOf(charSpace_);
+  for (size_t i = 0; i < TAdvanceCache::kSlots; ++i)
+    if (cache.FontKeys[i] == fontKey && cache.SpacingKeys[i] == spacingKey) return (*cache.Tables)[i].Advance;
+  if (!cache.Tables) cache.Tables = std::make_unique_for_overwrite<std::array<TAdvanceCache::TTable, TAdvanceCache::kSlots>>();
+  const size_t i = cache.Next;
+  cache.Next = (i + 1) % TAdvanceCache::kSlots;
+  // ByteAdvance for every byte, in passes simple enough to be done several
+  // bytes at a time.
+  float* advance = (*cache.Tables)[i].Advance;
+  const float size = fontSize_, charSpace = charSpace_;
+  for (size_t b = 0; b < 256; ++b) advance[b] = static_cast<float>(AWidths[b]) * size / 1000.0f;
+  if (horizontalScaling_ != 100) {
+    const auto scaling = static_cast<float>(horizontalScaling_);
+    for (size_t b = 0; b < 256; ++b) advance[b] = scaling * advance[b] / 100.0f;
+  }
+  for (size_t b = 0; b < 256; ++b) advance[b] = advance[b] > 0 ? advance[b] + charSpace : 0.0f;
+  cache.FontKeys[i] = fontKey;
+  cache.SpacingKeys[i] = spacingKey;
+  return advance;
+}
+
 float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
-  // Every intermediate stays a 32-bit float so that alignment matches the
-  // widths the layout components measured with the same state.
   float sum = 0;
   const size_t length = AText.size();
-  // The standard fonts' widths are read from their table, without a call per
-  // byte; the widths of a run of bytes are computed apart from the sum (the
-  // compiler can do several at once), the sum keeps its order.
-  const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr;
-  constexpr size_t kRun = 64;
-  float run[kRun];
-  for (size_t start = 0; start < length; start += kRun) {
-    const size_t n = std::min(kRun, length - start);
-    const char* bytes = AText.data() + start;
-    for (size_t k = 0; k < n; ++k) {
-      const size_t i = start + k;
-      const float w = widths ? static_cast<float>(widths[static_cast<uint8_t>(bytes[k])])
-                      : font_ ? static_cast<float>(font_->GetCharWidth(AText, static_cast<int32_t>(i + 1)))
-                              : 0.0f;
-      run[k] = w * fontSize_ / 1000.0f;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(AText.data());
+  // The standard fonts' widths come from their table: what each byte adds is
+  // computed once per text state, the sum keeps its order.
+  if (const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr) {
+    const float* advance = ByteAdvances(widths);
+    if (wordSpace_ > 0) {
+      for (size_t i = 0; i < length; ++i) {
+        float t = advance[bytes[i]];
+        if (bytes[i] == ' ' && i + 1 != length) t = t + wordSpace_;
+        sum = sum + t;
+      }
+    } else {
+      for (size_t i = 0; i < length; ++i) sum = sum + advance[bytes[i]];
     }
-    if (horizontalScaling_ != 100) {
-      const auto scaling = static_cast<float>(horizontalScaling_);
-      for (size_t k = 0; k < n; ++k) run[k] = scaling * run[k] / 100.0f;
-    }
-    for (size_t k = 0; k < n; ++k) {
-      float t = run[k];
-      // A character without width gets no character spacing.
-      if (t > 0)
-        t = t + charSpace_;
-      else
-        t = 0;
-      if (bytes[k] == ' ' && wordSpace_ > 0 && start + k + 1 != length) t = t + wordSpace_;
-      sum = sum + t;
-    }
+    return sum - charSpace_;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    const float width = font_ ? static_cast<float>(font_->GetCharWidth(AText, static_cast<int32_t>(i + 1))) : 0.0f;
+    float t = ByteAdvance(width, fontSize_, horizontalScaling_, charSpace_);
+    if (bytes[i] == ' ' && wordSpace_ > 0 && i + 1 != length) t = t + wordSpace_;
+    sum = sum + t;
   }
   return sum - charSpace_;
 }
@@ -235,10 +317,9 @@ void TPdfCanvas::WriteString(std::string_view S) {
 
 void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
   if (isVirtual_ || !contents_) return;
-  line_.clear();
-  for (const float operand : AOperands) AppendOperand(line_, operand);
-  line_ += AKeyword;
-  WriteLine();
+  char* p = Line(AOperands.size() * kOperandRoom + AKeyword.size());
+  for (const float operand : AOperands) p = PutOperand(p, operand);
+  WriteLine(Put(p, AKeyword));
 }
 
 void TPdfCanvas::GSave() { WriteString("q\n"); }
@@ -275,17 +356,13 @@ void TPdfCanvas::ClosePathFillStroke() { WriteString("b\n"); }
 void TPdfCanvas::Clip() { WriteString("W\n"); }
 
 void TPdfCanvas::SetRGBFillColor(TColor AColor) {
-  line_.clear();
-  AppendColorOperands(line_, AColor);
-  line_ += "rg\n";
-  WriteLine();
+  if (isVirtual_ || !contents_) return;
+  WriteLine(Put(PutColorOperands(Line(kColorRoom + 3), AColor), "rg\n"));
 }
 
 void TPdfCanvas::SetRGBStrokeColor(TColor AColor) {
-  line_.clear();
-  AppendColorOperands(line_, AColor);
-  line_ += "RG\n";
-  WriteLine();
+  if (isVirtual_ || !contents_) return;
+  WriteLine(Put(PutColorOperands(Line(kColorRoom + 3), AColor), "RG\n"));
 }
 
 void TPdfCanvas::BeginText() { WriteString("BT\n"); }
@@ -316,9 +393,8 @@ void TPdfCanvas::SetWordSpace(float ASpace) {
 
 // Piece by piece: GCC 12 reports a false overlap inside std::string's "(" + text.
 void TPdfCanvas::ShowText(std::string_view AText) {
-  line_.clear();
-  AppendTextOperator(line_, AText);
-  WriteLine();
+  if (isVirtual_ || !contents_) return;
+  WriteLine(PutTextOperator(Line(TextOperatorRoom(AText.size())), AText));
 }
 
 void TPdfCanvas::PaintXObject(std::string_view AName) {
@@ -330,13 +406,13 @@ void TPdfCanvas::PaintXObject(std::string_view AName) {
   WriteLine();
 }
 
-void TPdfCanvas::AppendSizeOperand(float ASize) {
+char* TPdfCanvas::PutSizeOperand(char* p, float ASize) {
   uint32_t bits;
   std::memcpy(&bits, &ASize, sizeof bits);
   for (const TSizeText& t : sizeTexts_)
     if (t.Length != 0 && t.Bits == bits) {
-      line_.append(t.Text, t.Length);
-      return;
+      std::memcpy(p, t.Text, t.Length);
+      return p + t.Length;
     }
   TSizeText& t = sizeTexts_[nextSizeText_];
   nextSizeText_ = (nextSizeText_ + 1) % sizeTexts_.size();
@@ -344,7 +420,8 @@ void TPdfCanvas::AppendSizeOperand(float ASize) {
   t.Text[length] = ' ';
   t.Bits = bits;
   t.Length = static_cast<uint8_t>(length + 1);
-  line_.append(t.Text, t.Length);
+  std::memcpy(p, t.Text, t.Length);
+  return p + t.Length;
 }
 
 TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(const std::string& AName) {
@@ -379,14 +456,13 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
     entry->HasKey = true;
   }
   const std::string& key = entry->Key;
-  if (contents_) {
-    line_.clear();
-    line_ += '/';
-    line_ += key;
-    line_ += ' ';
-    AppendSizeOperand(ASize);
-    line_ += "Tf\n";
-    WriteLine();
+  if (contents_ && !isVirtual_) {
+    char* p = Line(key.size() + kOperandRoom + 8);
+    *p++ = '/';
+    p = Put(p, key);
+    *p++ = ' ';
+    p = PutSizeOperand(p, ASize);
+    WriteLine(Put(p, "Tf\n"));
   }
   a.SetFont(&font);
   a.SetFontSize(ASize);
@@ -410,27 +486,27 @@ void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignm
 
   // The lines of GSave, MoveTo, LineTo..., BeginText, MoveTextPosition,
   // ShowText, EndText and GRestore, written at once.
-  line_.clear();
+  char* p = Line(10 * kOperandRoom + 32 + TextOperatorRoom(AText.size()));
   if (AClipping) {
-    line_ += "q\n";
+    p = Put(p, "q\n");
     for (const auto& [x, y, keyword] : {std::tuple{L, T, "m\n"}, {L, B, "l\n"}, {R, B, "l\n"}, {R, T, "l\n"}}) {
-      AppendOperand(line_, x);
-      AppendOperand(line_, y);
-      line_ += keyword;
+      p = PutOperand(p, x);
+      p = PutOperand(p, y);
+      p = Put(p, std::string_view(keyword, 2));
     }
-    line_ += "h\nW\nn\n";
+    p = Put(p, "h\nW\nn\n");
   }
-  line_ += "BT\n";
+  p = Put(p, "BT\n");
   // The baseline lies 0.85 font sizes below the top edge.
   const float baseline =
       static_cast<float>(static_cast<long double>(T) - static_cast<long double>(attribute_->FontSize()) * 0.85L);
-  AppendOperand(line_, L + d);
-  AppendOperand(line_, baseline);
-  line_ += "Td\n";
-  AppendTextOperator(line_, AText);
-  line_ += "ET\n";
-  if (AClipping) line_ += "Q\n";
-  WriteLine();
+  p = PutOperand(p, L + d);
+  p = PutOperand(p, baseline);
+  p = Put(p, "Td\n");
+  p = PutTextOperator(p, AText);
+  p = Put(p, "ET\n");
+  if (AClipping) p = Put(p, "Q\n");
+  WriteLine(p);
 }
 
 TPdfXObject& TPdfCanvas::AddXObjectResource(const std::string& AXObjectName, const char* AOperation) {

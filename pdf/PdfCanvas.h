@@ -6,6 +6,7 @@
 #include "pdf/PdfTypes.h"
 #include "toolkit/Component.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -51,6 +52,10 @@ class TPdfCanvasAttribute {
   float TextWidth(std::string_view AText) const;
 
  private:
+  // What each byte adds to a width (word spacing aside) in this state, from
+  // the font's widths table.
+  const float* ByteAdvances(const uint16_t* AWidths) const;
+
   float wordSpace_ = 0;
   float charSpace_ = 0;
   float fontSize_ = 0;
@@ -176,6 +181,20 @@ class TPdfCanvas {
   bool isVirtual_ = false;
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
+  // The same for the frequent lines, written into directly: Line(n) gives
+  // room for n bytes, WriteLine(end) writes what was put there.
+  std::unique_ptr<char[]> lineBytes_;
+  size_t lineRoom_ = 0;
+  char* Line(size_t room) {
+    if (room > lineRoom_) {
+      lineRoom_ = std::max(room, 2 * lineRoom_);
+      lineBytes_ = std::make_unique_for_overwrite<char[]>(lineRoom_);
+    }
+    return lineBytes_.get();
+  }
+  void WriteLine(const char* end) {
+    WriteString(std::string_view(lineBytes_.get(), static_cast<size_t>(end - lineBytes_.get())));
+  }
   std::vector<TFontEntry> fontEntries_;
   // The operand texts of the last font sizes written (the text is a function
   // of the value's bits alone), filled in turn.
@@ -186,7 +205,8 @@ class TPdfCanvas {
   };
   std::array<TSizeText, 8> sizeTexts_{};
   size_t nextSizeText_ = 0;
-  void AppendSizeOperand(float ASize);
+  // Puts the operand text of the size and a blank at p; returns the end.
+  char* PutSizeOperand(char* p, float ASize);
 };
 
 }  // namespace kestravo::pdf

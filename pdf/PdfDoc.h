@@ -172,9 +172,22 @@ class TPdfFont : public TPdfDictionaryWrapper {
   // The width of every byte value when GetCharWidth is a table lookup (the
   // canvas then measures without a call per byte); null in the base class.
   virtual const uint16_t* ByteWidths() const;
+  // Tells one content of ByteWidths from every other, in every document and
+  // thread: whatever measures from the table may keep what it computed for
+  // a serial. Below 2^48.
+  uint64_t WidthsSerial() const { return widthsSerial_; }
+
+ protected:
+  // For a subclass whose ByteWidths table has just changed: a serial never
+  // given before.
+  void RenewWidthsSerial();
+  // For a subclass whose table has just been loaded from a table of static
+  // storage, which names its content for good.
+  void SetWidthsSource(const void* AStaticTable);
 
  private:
   std::string name_;
+  uint64_t widthsSerial_;
 };
 
 // The font registry's family: a class constructed with the object table and

@@ -37,6 +37,7 @@ TPdfType1Font::TPdfType1Font(TPdfXref& AXref, const std::string& AName, const ch
   lastChar_ = static_cast<uint8_t>(kType1Numbers[1].Value);
   for (size_t i = 0; i < AWidths.size() && firstChar_ + i < widths_.size(); ++i)
     widths_[firstChar_ + i] = static_cast<uint16_t>(AWidths[i] & 0xFFFF);
+  SetWidthsSource(&AWidths);
 }
 
 const uint16_t* TPdfType1Font::ByteWidths() const { return widths_.data(); }
@@ -46,6 +47,11 @@ void TPdfType1Font::SetDictionary(TPdfDictionary* ADictionary) {
   widths_.fill(0);
   firstChar_ = 0;
   lastChar_ = 0;
+  // Also on the way out below: the table has changed whatever happens next.
+  struct TRenew {
+    TPdfType1Font& font;
+    ~TRenew() { font.RenewWidthsSerial(); }
+  } renew{*this};
   if (!ADictionary) return;
 
   if (const TPdfNumber* missing = ADictionary->GetNumber("MissingWidth"))

@@ -2,6 +2,9 @@
 
 #include "pdf/PdfJpegImage.h"
 
+#include <cstring>
+#include <memory>
+
 namespace kestravo::pdf {
 
 using toolkit::TBitmap;
@@ -62,22 +65,38 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const toolkit::TGraphic&
   const int32_t height = source->Height();
   const size_t rowBytes = static_cast<size_t>(width) * (indexed ? 1 : 3);
   toolkit::TMemoryStream& data = image->Data();
-  data.SetSize(static_cast<int64_t>(rowBytes) * height);
-  data.SetPosition(0);
+  // The rows made in one piece and written at once.
+  const size_t total = rowBytes * static_cast<size_t>(height);
+  const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(total);
   if (indexed) {
-    for (int32_t y = 0; y < height; ++y) data.WriteBuffer(source->ScanLine(y), width);
-    dict.AddElement("ColorSpace", CreateIndexedColorArray(*source));
+    for (int32_t y = 0; y < height; ++y)
+      std::memcpy(pixels.get() + rowBytes * static_cast<size_t>(y), source->ScanLine(y), rowBytes);
   } else {
-    std::vector<uint8_t> row(rowBytes);
     for (int32_t y = 0; y < height; ++y) {
       const uint8_t* bgr = source->ScanLine(y);
-      for (size_t i = 0; i < rowBytes; i += 3) {
-        row[i] = bgr[i + 2];
-        row[i + 1] = bgr[i + 1];
-        row[i + 2] = bgr[i];
+      uint8_t* rgb = pixels.get() + rowBytes * static_cast<size_t>(y);
+      size_t i = 0;
+      // Four bytes read and written per pixel, the fourth written over by the
+      // next pixel; the last pixel of a row byte by byte, so that nothing is
+      // read or written past the row.
+      for (; i + 3 < rowBytes; i += 3) {
+        uint32_t v;
+        std::memcpy(&v, bgr + i, 4);
+        v = __builtin_bswap32(v) >> 8;  // little-endian: B G R x becomes R G B 0
+        std::memcpy(rgb + i, &v, 4);
       }
-      data.WriteBuffer(row.data(), static_cast<int64_t>(rowBytes));
+      for (; i < rowBytes; i += 3) {
+        rgb[i] = bgr[i + 2];
+        rgb[i + 1] = bgr[i + 1];
+        rgb[i + 2] = bgr[i];
+      }
     }
+  }
+  data.SetPosition(0);
+  data.WriteBuffer(pixels.get(), static_cast<int64_t>(total));
+  if (indexed) {
+    dict.AddElement("ColorSpace", CreateIndexedColorArray(*source));
+  } else {
     dict.AddElement("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
   }
   dict.AddElement("Width", std::make_unique<TPdfNumber>(width));

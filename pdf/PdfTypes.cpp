@@ -1,5 +1,9 @@
 #include "pdf/PdfTypes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "toolkit/CodePage.h"
 
 #include <sanitizer/asan_interface.h>
@@ -129,73 +133,86 @@ void TPdfNull::WriteValue(TStream& stream) { WriteRaw(stream, "null"); }
 
 namespace {
 
-// Set when a thread's kept blocks are gone (objects of static storage are
-// destroyed after those of the thread: their numbers go straight back).
-thread_local bool numberBlocksGone = false;
+// Freed PDF values of a few small sizes are kept per thread for the next ones
+// instead of going back to the general allocator each time: a document makes
+// and frees them by the hundred per page. Each size class holds blocks of its
+// largest size, so that any value of the class fits any block. Kept blocks are
+// poisoned for the address sanitizer, so that a use after free is still
+// reported.
+constexpr size_t kBlockGrain = 16;
+constexpr size_t kBlockClasses = 8;  // up to 128 bytes
+constexpr uint32_t kBlocksKept = 4096;  // per class
 
-// Blocks of freed numbers of one thread, poisoned for the address sanitizer
-// while they wait, so that a use after free is still reported.
-class TNumberBlocks {
- public:
-  static constexpr size_t kKeep = 4096;
-  ~TNumberBlocks() {
-    numberBlocksGone = true;
-    for (void* block : blocks_) {
-      ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
-      ::operator delete(block);
-    }
-  }
-  void* Take() {
-    if (blocks_.empty()) return ::operator new(sizeof(TPdfNumber));
-    void* block = blocks_.back();
-    blocks_.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(TPdfNumber));
-    return block;
-  }
-  void Give(void* block) noexcept {
-    if (blocks_.size() >= kKeep || !TryReserve()) {
-      ::operator delete(block);
-      return;
-    }
-    ASAN_POISON_MEMORY_REGION(block, sizeof(TPdfNumber));
-    blocks_.push_back(block);
-  }
-
- private:
-  // Room for one more without throwing from a delete.
-  bool TryReserve() noexcept {
-    if (blocks_.size() < blocks_.capacity()) return true;
-    try {
-      blocks_.reserve(kKeep);
-      return true;
-    } catch (...) {
-      return false;
-    }
-  }
-  std::vector<void*> blocks_;
+struct TFreeBlock {
+  TFreeBlock* Next;
 };
 
-TNumberBlocks& NumberBlocks() {
-  thread_local TNumberBlocks blocks;
-  return blocks;
+// Trivially destructible, so that reaching it costs no guard.
+struct TFreeBlocks {
+  TFreeBlock* Head[kBlockClasses];
+  uint32_t Count[kBlockClasses];
+  bool Owned;  // the owner below exists for this thread
+  bool Gone;   // the thread's kept blocks are gone: everything goes straight back
+};
+thread_local constinit TFreeBlocks freeBlocks{};
+
+// Frees a thread's kept blocks when the thread ends (objects of static
+// storage are destroyed after those of the thread: their values go straight
+// back then).
+struct TFreeBlocksOwner {
+  ~TFreeBlocksOwner() {
+    TFreeBlocks& f = freeBlocks;
+    f.Gone = true;
+    for (size_t c = 0; c < kBlockClasses; ++c) {
+      while (TFreeBlock* block = f.Head[c]) {
+        ASAN_UNPOISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
+        f.Head[c] = block->Next;
+        ::operator delete(block);
+      }
+      f.Count[c] = 0;
+    }
+  }
+};
+
+void* TakeBlock(size_t size) {
+  const size_t c = (size - 1) / kBlockGrain;
+  if (size == 0 || c >= kBlockClasses) return ::operator new(size);
+  TFreeBlocks& f = freeBlocks;
+  TFreeBlock* block = f.Head[c];
+  if (block == nullptr) return ::operator new((c + 1) * kBlockGrain);
+  ASAN_UNPOISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
+  f.Head[c] = block->Next;
+  --f.Count[c];
+  return block;
+}
+
+void GiveBlock(void* memory, size_t size) noexcept {
+  if (memory == nullptr) return;
+  const size_t c = (size - 1) / kBlockGrain;
+  TFreeBlocks& f = freeBlocks;
+  if (size == 0 || c >= kBlockClasses || f.Gone || f.Count[c] >= kBlocksKept) {
+    ::operator delete(memory);
+    return;
+  }
+  if (!f.Owned) {
+    // Registers the owner's destruction at the thread's end.
+    thread_local TFreeBlocksOwner owner;
+    (void)owner;
+    f.Owned = true;
+  }
+  auto* block = static_cast<TFreeBlock*>(memory);
+  block->Next = f.Head[c];
+  f.Head[c] = block;
+  ++f.Count[c];
+  ASAN_POISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
 }
 
 }  // namespace
 
-void* TPdfNumber::operator new(size_t size) {
-  // A derived class of another size takes the general allocator.
-  if (size != sizeof(TPdfNumber) || numberBlocksGone) return ::operator new(size);
-  return NumberBlocks().Take();
-}
-
-void TPdfNumber::operator delete(void* memory, size_t size) noexcept {
-  if (memory == nullptr) return;
-  if (size != sizeof(TPdfNumber) || numberBlocksGone) {
-    ::operator delete(memory);
-    return;
-  }
-  NumberBlocks().Give(memory);
-}
+void* TPdfObject::operator new(size_t size) { return TakeBlock(size); }
+void TPdfObject::operator delete(void* memory, size_t size) noexcept { GiveBlock(memory, size); }
+void* TPdfDictionaryElement::operator new(size_t size) { return TakeBlock(size); }
+void TPdfDictionaryElement::operator delete(void* memory, size_t size) noexcept { GiveBlock(memory, size); }
 
 void TPdfNumber::WriteValue(TStream& stream) {
   char buffer[12];
@@ -563,21 +580,42 @@ size_t FormatHundredths(char* buffer, int64_t n) {
   if (n < 0) *p++ = '-';
   const auto magnitude = static_cast<uint64_t>(n < 0 ? -n : n);
   const uint64_t whole = magnitude / 100;
+  // The two digits of every number below 100.
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  const auto putPair = [&](unsigned v) {
+    std::memcpy(p, &kPairs[2 * v], 2);
+    p += 2;
+  };
   if (whole < 10000) {
     // Page coordinates and sizes: at most four digits, written directly.
     const auto w = static_cast<unsigned>(whole);
-    if (w >= 1000) *p++ = static_cast<char>('0' + w / 1000);
-    if (w >= 100) *p++ = static_cast<char>('0' + w / 100 % 10);
-    if (w >= 10) *p++ = static_cast<char>('0' + w / 10 % 10);
-    *p++ = static_cast<char>('0' + w % 10);
+    if (w >= 100) {
+      const unsigned high = w / 100;
+      if (high >= 10)
+        putPair(high);
+      else
+        *p++ = static_cast<char>('0' + high);
+      putPair(w % 100);
+    } else if (w >= 10) {
+      putPair(w);
+    } else {
+      *p++ = static_cast<char>('0' + w);
+    }
   } else {
     p = std::to_chars(p, p + 16, whole).ptr;
   }
   const auto cents = static_cast<unsigned>(magnitude % 100);
   if (cents != 0) {
     *p++ = '.';
-    *p++ = static_cast<char>('0' + cents / 10);
-    if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+    *p++ = kPairs[2 * cents];
+    if (kPairs[2 * cents + 1] != '0') *p++ = kPairs[2 * cents + 1];
   }
   return static_cast<size_t>(p - buffer);
 }
@@ -596,7 +634,7 @@ std::string EscapeText(std::string_view text) {
   return out;
 }
 
-void AppendEscapedText(std::string& out, std::string_view text) {
+char* WriteEscapedText(char* out, std::string_view text) {
   // The letter after the backslash for the bytes that take one, 0 for the others.
   static constexpr auto kEscapeLetter = [] {
     std::array<char, 256> letters{};
@@ -610,19 +648,7 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     letters['\f'] = 'f';
     return letters;
   }();
-  // Eight bytes at a time while none of them can take a backslash (a control
-  // byte, a parenthesis or a backslash), byte by byte through the others.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const auto mayEscape = [&](uint64_t v) {
-    return ((v - kOnes * 0x20) & ~v & kHigh) | hasZeroByte(v ^ (kOnes * '(')) | hasZeroByte(v ^ (kOnes * ')')) |
-           hasZeroByte(v ^ (kOnes * '\\'));
-  };
-  // Room for the worst case (and one word more), cut back at the end.
-  const size_t start = out.size();
-  out.resize(start + 2 * text.size() + 8);
-  char* p = out.data() + start;
+  char* p = out;
   const char* in = text.data();
   const char* const end = in + text.size();
   const auto one = [&](char c) {
@@ -633,6 +659,46 @@ void AppendEscapedText(std::string& out, std::string_view text) {
       *p++ = '\\';
       *p++ = letter;
     }
+  };
+#if defined(__SSE2__)
+  // Sixteen at a time (the last piece from a padded copy): stored whole, then
+  // cut at the first byte that takes a backslash (a control byte, a
+  // parenthesis or a backslash), if any; the room covers the store past it.
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i open = _mm_set1_epi8('(');
+  const __m128i close = _mm_set1_epi8(')');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (in != end) {
+    const auto n = static_cast<size_t>(std::min<std::ptrdiff_t>(16, end - in));
+    __m128i v;
+    if (n == 16) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    } else {
+      alignas(16) char last[16] = {};
+      std::memcpy(last, in, n);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(v, blank), v);  // 0x20 and above
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                         _mm_cmpeq_epi8(v, backslash));
+    // Bit n stops the cut at the end of the text.
+    const auto mask = static_cast<unsigned>(~_mm_movemask_epi8(printable) | _mm_movemask_epi8(special)) |
+                      (1u << n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    const auto k = static_cast<size_t>(__builtin_ctz(mask));
+    p += k;
+    in += k;
+    if (k < n) one(*in++);
+  }
+#else
+  // Eight bytes at a time while none of them can take a backslash, byte by
+  // byte through the others.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const auto mayEscape = [&](uint64_t v) {
+    return ((v - kOnes * 0x20) & ~v & kHigh) | hasZeroByte(v ^ (kOnes * '(')) | hasZeroByte(v ^ (kOnes * ')')) |
+           hasZeroByte(v ^ (kOnes * '\\'));
   };
   while (end - in >= 8) {
     uint64_t word;
@@ -646,7 +712,15 @@ void AppendEscapedText(std::string& out, std::string_view text) {
     in += 8;
   }
   while (in != end) one(*in++);
-  out.resize(static_cast<size_t>(p - out.data()));
+#endif
+  return p;
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+  const size_t start = out.size();
+  out.resize(start + EscapedTextRoom(text.size()));
+  char* const end = WriteEscapedText(out.data() + start, text);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 std::string TextToHex(std::string_view text) {

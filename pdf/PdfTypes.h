@@ -58,6 +58,11 @@ class TPdfObject {
   TPdfObject() = default;
   virtual ~TPdfObject() = default;
   TPdfObject(const TPdfObject&) = delete;
+  // A document makes and frees values by the hundred per page: freed small
+  // ones are kept (per thread, a few thousand of each size at most) for the
+  // next instead of going back to the general allocator each time.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
   TPdfObject& operator=(const TPdfObject&) = delete;
 
   TPdfObjectKind ObjectKind() const { return objectKind_; }
@@ -113,11 +118,6 @@ class TPdfNull : public TPdfObject {
 class TPdfNumber : public TPdfObject {
  public:
   explicit TPdfNumber(int32_t value = 0) : value_(value) {}
-  // The width tables make hundreds of numbers per document: freed ones are
-  // kept for the next (per thread, a few thousand at most) instead of going
-  // back to the general allocator each time.
-  static void* operator new(size_t size);
-  static void operator delete(void* memory, size_t size) noexcept;
   int32_t Value() const { return value_; }
   void SetValue(int32_t value) { value_ = value; }
   void WriteValue(TStream& stream) override;
@@ -212,6 +212,9 @@ class TPdfArray : public TPdfObject {
 class TPdfDictionaryElement {
  public:
   TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal);
+  // Kept when freed, as the values are.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
   TPdfName& Key() const { return key_; }
   TPdfObject* Value() const { return value_.get(); }
   bool IsInternal() const { return isInternal_; }
@@ -375,6 +378,11 @@ void CheckNameValue(std::string_view value);
 std::string EscapeText(std::string_view text);
 // Appends EscapeText of the text.
 void AppendEscapedText(std::string& out, std::string_view text);
+// Room WriteEscapedText needs for a text of that size (its worst case and a
+// little more, written past the end and not counted).
+constexpr size_t EscapedTextRoom(size_t size) { return 2 * size + 16; }
+// EscapeText of the text written at out (EscapedTextRoom bytes); returns the end.
+char* WriteEscapedText(char* out, std::string_view text);
 std::string TextToHex(std::string_view text);
 std::string TextToUnicodeHex(std::string_view text);
 std::string UnicodeHeader();

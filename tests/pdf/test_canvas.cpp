@@ -273,6 +273,67 @@ TEST_F(CanvasTest, TextWidths) {
   }
 }
 
+// Widths are measured from what each byte adds in the current state, kept
+// for a few states across canvases and documents: every change of the state
+// or of the font's widths must be seen at once, as the plain per-byte sum
+// sees it.
+TEST_F(CanvasTest, TextWidthsFollowEveryChangeOfStateAndWidths) {
+  const auto plain = [](const TPdfCanvasAttribute& a, std::string_view text) {
+    float sum = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      float t = static_cast<float>(a.Font()->GetCharWidth(text, static_cast<int32_t>(i + 1))) * a.FontSize() / 1000.0f;
+      if (a.HorizontalScaling() != 100) t = static_cast<float>(a.HorizontalScaling()) * t / 100.0f;
+      t = t > 0 ? t + a.CharSpace() : 0;
+      if (text[i] == ' ' && a.WordSpace() > 0 && i + 1 != text.size()) t = t + a.WordSpace();
+      sum = sum + t;
+    }
+    return sum - a.CharSpace();
+  };
+  const std::string text = "Score CHA2DS2-VASc : 3 (risque mod\xE9r\xE9) \x01\xFF";
+  TPdfCanvas& c = Canvas();
+  TPdfCanvasAttribute& a = c.Attribute();
+  // More states than are kept, visited twice so that kept ones come back.
+  const char* const fonts[] = {"Arial", "Arial-Bold", "Times-Roman", "FixedWidth"};
+  const float sizes[] = {8, 9.5f, 16};
+  const float charSpaces[] = {0, 0.25f, -0.5f};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char* font : fonts)
+      for (const float size : sizes)
+        for (const float charSpace : charSpaces)
+          for (const uint16_t scaling : {uint16_t{100}, uint16_t{85}}) {
+            c.SetFont(font, size);
+            c.SetCharSpace(charSpace);
+            c.SetWordSpace(pass == 0 ? 0 : 1.5f);
+            a.SetHorizontalScaling(scaling);
+            ASSERT_EQ(c.TextWidth(text), plain(a, text))
+                << font << " " << size << " " << charSpace << " " << scaling << " pass " << pass;
+          }
+
+  // The font given other widths: measured with the new ones.
+  c.SetFont("Arial", 10);
+  c.SetCharSpace(0);
+  c.SetWordSpace(0);
+  a.SetHorizontalScaling(100);
+  const float before = c.TextWidth("AB");
+  auto& arial = dynamic_cast<TPdfType1Font&>(doc.GetFont("Arial"));
+  TPdfDictionary& custom = doc.Xref()->AddObject(std::make_unique<TPdfDictionary>(doc.Xref()));
+  custom.AddElement("FirstChar", std::make_unique<TPdfNumber>(65));
+  const int32_t widths[] = {1000, 2000};
+  custom.AddInternalElement("Widths", TPdfArray::CreateNumberArray(doc.Xref(), widths));
+  arial.SetDictionary(&custom);
+  EXPECT_EQ(c.TextWidth("AB"), 30);
+  EXPECT_EQ(c.TextWidth("AB"), plain(a, "AB"));
+  arial.SetDictionary(nullptr);
+  EXPECT_EQ(c.TextWidth("AB"), 0);
+
+  // Another document's Arial measures as Arial, not as the changed one.
+  TPdfDoc other;
+  other.StartDocument();
+  other.AddPage();
+  other.GetCanvas().SetFont("Arial", 10);
+  EXPECT_EQ(other.GetCanvas().TextWidth("AB"), before);
+}
+
 TEST_F(CanvasTest, SpacingIsWrittenOnlyWhenItChanges) {
   EXPECT_EQ(Lines([](TPdfCanvas& c) { c.SetCharSpace(0); }), "");
   EXPECT_EQ(Lines([](TPdfCanvas& c) { c.SetWordSpace(0); }), "");

@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace kestravo::pdf {
 namespace {
@@ -51,6 +55,70 @@ TEST(PdfObject, FreshValueIsDirectUntilNumberedAboveZero) {
   EXPECT_EQ(value.ObjectKind(), okIndirect);
   EXPECT_EQ(value.ObjectNumber(), 5);
   EXPECT_EQ(Written(value), "5 0 R");
+}
+
+// A value of its own size, filled with a pattern.
+template <size_t N>
+class TPatternValue : public TPdfObject {
+ public:
+  explicit TPatternValue(char pattern) { bytes_.fill(pattern); }
+  bool Holds(char pattern) const {
+    return std::all_of(bytes_.begin(), bytes_.end(), [&](char c) { return c == pattern; });
+  }
+
+ private:
+  std::array<char, N> bytes_;
+};
+
+// Values of every size kept (and beyond), each checked for its pattern.
+struct TPatternValues {
+  std::vector<std::unique_ptr<TPdfObject>> All;
+  std::vector<std::function<bool()>> Checks;
+  template <size_t N>
+  void Add(char pattern) {
+    auto value = std::make_unique<TPatternValue<N>>(pattern);
+    const TPatternValue<N>* raw = value.get();
+    All.push_back(std::move(value));
+    Checks.push_back([raw, pattern] { return raw->Holds(pattern); });
+  }
+  void AddEverySize(char pattern) {
+    Add<1>(pattern), Add<8>(pattern), Add<9>(pattern), Add<24>(pattern), Add<40>(pattern), Add<56>(pattern);
+    Add<72>(pattern), Add<88>(pattern), Add<100>(pattern), Add<104>(pattern), Add<120>(pattern), Add<200>(pattern);
+  }
+};
+
+// Freed values are kept per thread for the next ones: values of every size
+// kept (and beyond) made on one thread, freed on another in any order, and
+// the blocks taken again by values of other sizes, must never overlap (the
+// address sanitizer also sees any write past a block or use after free).
+TEST(PdfObject, KeptBlocksNeverOverlapWhateverTheSizeOrThread) {
+  TPatternValues old, fresh;
+  std::thread maker([&] {
+    for (int i = 0; i < 500; ++i) old.AddEverySize(static_cast<char>('a' + i % 26));
+  });
+  maker.join();
+  std::thread freer([&] {
+    for (size_t i = 0; i < old.All.size(); i += 2) old.All[i].reset();
+  });
+  freer.join();
+  // Here the freed blocks of the other thread are not kept; this thread's
+  // own are taken again by values of every size.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 500; ++i) fresh.AddEverySize('#');
+    fresh.All.resize(fresh.All.size() / 2);
+    fresh.Checks.resize(fresh.Checks.size() / 2);
+  }
+  for (size_t i = 1; i < old.All.size(); i += 2) ASSERT_TRUE(old.Checks[i]()) << i;
+  for (const auto& check : fresh.Checks) ASSERT_TRUE(check());
+  // Dictionary elements are kept the same way.
+  std::vector<std::unique_ptr<TPdfDictionaryElement>> elements;
+  for (int i = 0; i < 100; ++i)
+    elements.push_back(std::make_unique<TPdfDictionaryElement>("E" + std::to_string(i), std::make_unique<TPdfNumber>(i), false));
+  elements.resize(50);
+  for (int i = 0; i < 50; ++i) elements.push_back(std::make_unique<TPdfDictionaryElement>("F", std::make_unique<TPdfNull>(), true));
+  EXPECT_EQ(elements[49]->Key().Value(), "E49");
+  EXPECT_EQ(dynamic_cast<TPdfNumber&>(*elements[49]->Value()).Value(), 49);
+  EXPECT_TRUE(elements[99]->IsInternal());
 }
 
 TEST(PdfObject, NumberedFormAndItsRefusalForDirectValues) {
@@ -442,7 +510,7 @@ TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
     }
     return out;
   };
-  for (size_t length = 1; length <= 27; ++length)
+  for (size_t length = 1; length <= 40; ++length)
     for (size_t at = 0; at < length; ++at)
       for (int byte = 0; byte < 256; ++byte) {
         std::string text(length, 'a');
@@ -456,6 +524,16 @@ TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
   std::string all;
   for (int byte = 255; byte >= 0; --byte) all += static_cast<char>(byte);
   EXPECT_EQ(EscapeText(all), oracle(all));
+  // Texts crowded with bytes that take a backslash, of every length.
+  std::mt19937 random(11);
+  const char alphabet[] = "a(\\)\n\x01\xE9 \x7F\x1F";
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(random() % 70, ' ');
+    for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+    std::string out = "x";
+    AppendEscapedText(out, text);
+    ASSERT_EQ(out, "x" + oracle(text)) << n;
+  }
   EXPECT_EQ(EscapeText(""), "");
 }
 
