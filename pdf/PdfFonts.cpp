@@ -30,7 +30,7 @@ TPdfType1Font::TPdfType1Font(TPdfXref& AXref, const std::string& AName, const ch
   dict.AddElement("BaseFont", std::make_unique<TPdfName>(ABaseFont));
   // The widths feed the measuring table only: viewers know the metrics of
   // the standard fonts, so they are never written.
-  dict.AddInternalElement("Widths", TPdfArray::CreateNumberArray(&AXref, AWidths));
+  dict.AddInternalElement("Widths", TPdfArray::CreateStaticNumberArray(&AXref, AWidths));
   // What SetDictionary would read back from the dictionary just built.
   TPdfFont::SetDictionary(&dict);
   firstChar_ = static_cast<uint8_t>(kType1Numbers[0].Value);

@@ -285,15 +285,33 @@ std::unique_ptr<TPdfArray> TPdfArray::CreateNumberArray(TPdfObjectMgr* manager,
   return array;
 }
 
+std::unique_ptr<TPdfArray> TPdfArray::CreateStaticNumberArray(TPdfObjectMgr* manager,
+                                                              std::span<const int32_t> staticValues) {
+  auto array = std::make_unique<TPdfArray>(manager);
+  array->pendingNumbers_ = staticValues;
+  return array;
+}
+
+void TPdfArray::MaterializeNumbers() const {
+  // Made aside, so that a failure leaves the values pending.
+  std::vector<std::unique_ptr<TPdfObject>> numbers;
+  numbers.reserve(pendingNumbers_.size());
+  for (int32_t value : pendingNumbers_) numbers.push_back(std::make_unique<TPdfNumber>(value));
+  elements_ = std::move(numbers);
+  pendingNumbers_ = {};
+}
+
 void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> value) {
   // A value owned by the caller cannot already be an element; an indirect
   // one belongs to an object table and must be added by reference.
   if (!value || value->ObjectKind() == okIndirect) throw EPdfInvalidValue(kWrongObject);
+  Materialize();
   ReserveFew(elements_);
   elements_.push_back(std::move(value));
 }
 
 void TPdfArray::AddElement(const TPdfObject& value) {
+  Materialize();
   if (value.ObjectKind() != okDirect) {
     ReserveFew(elements_);
     elements_.push_back(TPdfVirtualObject::CreateVirtual(value.ObjectNumber()));
@@ -306,10 +324,12 @@ void TPdfArray::AddElement(const TPdfObject& value) {
 }
 
 TPdfObject* TPdfArray::GetElement(int32_t index) const {
+  Materialize();
   return Resolve(elements_[static_cast<size_t>(index)].get(), manager_);
 }
 
 int32_t TPdfArray::FindNameIndex(std::string_view value) const {
+  Materialize();
   for (size_t i = 0; i < elements_.size(); ++i) {
     auto* name = dynamic_cast<TPdfName*>(Resolve(elements_[i].get(), manager_));
     if (name != nullptr && name->Value() == value) return static_cast<int32_t>(i);
@@ -332,6 +352,7 @@ bool TPdfArray::RemoveNameElement(std::string_view value) {
 void TPdfArray::WriteValue(TStream& stream) {
   // Numbers and references, with the blanks and brackets around them, are
   // gathered into one write; other elements write themselves.
+  Materialize();
   char buffer[256];
   char* p = buffer;
   const auto flush = [&] {

@@ -172,6 +172,11 @@ class TPdfArray : public TPdfObject {
   explicit TPdfArray(TPdfObjectMgr* manager = nullptr) : manager_(manager) {}
   static std::unique_ptr<TPdfArray> CreateNumberArray(TPdfObjectMgr* manager,
                                                       std::span<const int32_t> values);
+  // The same for values of static storage, which the array keeps as they are
+  // until an element is first asked for (a font's width list, which is
+  // almost never read, costs no number then).
+  static std::unique_ptr<TPdfArray> CreateStaticNumberArray(TPdfObjectMgr* manager,
+                                                            std::span<const int32_t> staticValues);
 
   // Takes a direct value (or a reference) into the array and returns it.
   // An empty pointer or an indirect object in a unique_ptr raises
@@ -192,8 +197,13 @@ class TPdfArray : public TPdfObject {
   // manager (null without one).
   TPdfObject* GetElement(int32_t index) const;
   // The element as stored (references unresolved).
-  TPdfObject* ItemAt(int32_t index) const { return elements_[static_cast<size_t>(index)].get(); }
-  int32_t ElementCount() const { return static_cast<int32_t>(elements_.size()); }
+  TPdfObject* ItemAt(int32_t index) const {
+    Materialize();
+    return elements_[static_cast<size_t>(index)].get();
+  }
+  int32_t ElementCount() const {
+    return static_cast<int32_t>(pendingNumbers_.empty() ? elements_.size() : pendingNumbers_.size());
+  }
   TPdfName* FindNameElement(std::string_view value) const;
   bool RemoveNameElement(std::string_view value);
   TPdfObjectMgr* Manager() const { return manager_; }
@@ -203,8 +213,15 @@ class TPdfArray : public TPdfObject {
  private:
   void AddOwned(std::unique_ptr<TPdfObject> value);
   int32_t FindNameIndex(std::string_view value) const;
+  // Makes the numbers of static values still kept as they are.
+  void Materialize() const {
+    if (!pendingNumbers_.empty()) MaterializeNumbers();
+  }
+  void MaterializeNumbers() const;
 
-  std::vector<std::unique_ptr<TPdfObject>> elements_;
+  mutable std::vector<std::unique_ptr<TPdfObject>> elements_;
+  // Static values not yet made numbers (elements_ is empty while there are).
+  mutable std::span<const int32_t> pendingNumbers_;
   TPdfObjectMgr* manager_;
 };
 

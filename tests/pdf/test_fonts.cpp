@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -176,6 +177,31 @@ TEST_F(FontsTest, WrittenDictionaryHasSevenEntriesAndNoWidths) {
     EXPECT_EQ(type1.FirstChar(), 32);
     EXPECT_EQ(type1.LastChar(), 255);
   }
+}
+
+// A standard font's width list is made numbers only when read: read in any
+// way, it holds the 224 widths, and reloading the font from its own
+// dictionary gives the same table.
+TEST_F(FontsTest, StandardWidthListReadsAsItsNumbers) {
+  for (const char* name : {"Arial", "Times-BoldItalic"}) {
+    auto& font = dynamic_cast<TPdfType1Font&>(doc.GetFont(name));
+    const std::array<uint16_t, 256> table = font.Widths();
+    TPdfArray& widths = *font.Dictionary()->GetArray("Widths");
+    ASSERT_EQ(widths.ElementCount(), 224);
+    EXPECT_EQ(widths.FindNameElement("A"), nullptr);
+    for (int32_t i = 0; i < 224; ++i)
+      ASSERT_EQ(dynamic_cast<TPdfNumber&>(*widths.GetElement(i)).Value(), table[static_cast<size_t>(32 + i)]) << i;
+    font.SetDictionary(font.Dictionary());
+    EXPECT_EQ(font.Widths(), table);
+  }
+  // Written (it never is in a file), then grown, it keeps every number first.
+  TPdfArray& widths = *doc.GetFont("FixedWidth").Dictionary()->GetArray("Widths");
+  widths.AddElement(std::make_unique<TPdfNumber>(7));
+  ASSERT_EQ(widths.ElementCount(), 225);
+  toolkit::TMemoryStream out;
+  widths.WriteValue(out);
+  EXPECT_EQ(out.ToString().substr(0, 9), "[600 600 ");
+  EXPECT_EQ(out.ToString().substr(out.ToString().size() - 8), " 600 7 ]");
 }
 
 TEST_F(FontsTest, SetDictionaryLoadsTheWidthList) {

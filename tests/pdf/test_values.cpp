@@ -113,10 +113,12 @@ TEST(PdfObject, KeptBlocksNeverOverlapWhateverTheSizeOrThread) {
   // Dictionary elements are kept the same way.
   std::vector<std::unique_ptr<TPdfDictionaryElement>> elements;
   for (int i = 0; i < 100; ++i)
-    elements.push_back(std::make_unique<TPdfDictionaryElement>("E" + std::to_string(i), std::make_unique<TPdfNumber>(i), false));
+    elements.push_back(
+        std::make_unique<TPdfDictionaryElement>(std::to_string(i), std::make_unique<TPdfNumber>(i), false));
   elements.resize(50);
-  for (int i = 0; i < 50; ++i) elements.push_back(std::make_unique<TPdfDictionaryElement>("F", std::make_unique<TPdfNull>(), true));
-  EXPECT_EQ(elements[49]->Key().Value(), "E49");
+  for (int i = 0; i < 50; ++i)
+    elements.push_back(std::make_unique<TPdfDictionaryElement>("F", std::make_unique<TPdfNull>(), true));
+  EXPECT_EQ(elements[49]->Key().Value(), "49");
   EXPECT_EQ(dynamic_cast<TPdfNumber&>(*elements[49]->Value()).Value(), 49);
   EXPECT_TRUE(elements[99]->IsInternal());
 }
@@ -532,7 +534,9 @@ TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
     std::string out = "x";
     AppendEscapedText(out, text);
-    ASSERT_EQ(out, "x" + oracle(text)) << n;
+    std::string expected = "x";
+    expected += oracle(text);
+    ASSERT_EQ(out, expected) << n;
   }
   EXPECT_EQ(EscapeText(""), "");
 }
