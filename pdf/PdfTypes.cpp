@@ -682,34 +682,48 @@ char* WriteEscapedText(char* out, std::string_view text) {
     }
   };
 #if defined(__SSE2__)
-  // Sixteen at a time (the last piece from a padded copy): stored whole, then
-  // cut at the first byte that takes a backslash (a control byte, a
-  // parenthesis or a backslash), if any; the room covers the store past it.
+  // Sixteen at a time: stored whole, then cut at the first byte that takes a
+  // backslash (a control byte, a parenthesis or a backslash), if any; the
+  // room covers the store past it.
   const __m128i blank = _mm_set1_epi8(0x20);
   const __m128i open = _mm_set1_epi8('(');
   const __m128i close = _mm_set1_epi8(')');
   const __m128i backslash = _mm_set1_epi8('\\');
-  while (in != end) {
-    const auto n = static_cast<size_t>(std::min<std::ptrdiff_t>(16, end - in));
-    __m128i v;
-    if (n == 16) {
-      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    } else {
-      alignas(16) char last[16] = {};
-      std::memcpy(last, in, n);
-      v = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
-    }
+  const auto takesBackslash = [&](__m128i v) {
     const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(v, blank), v);  // 0x20 and above
     const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
                                          _mm_cmpeq_epi8(v, backslash));
-    // Bit n stops the cut at the end of the text.
-    const auto mask = static_cast<unsigned>(~_mm_movemask_epi8(printable) | _mm_movemask_epi8(special)) |
-                      (1u << n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    const auto k = static_cast<size_t>(__builtin_ctz(mask));
+    return static_cast<unsigned>(~_mm_movemask_epi8(printable) | _mm_movemask_epi8(special)) & 0xFFFFu;
+  };
+  // Output bytes just written as copies of the input bytes just read.
+  size_t verbatim = 0;
+  while (in != end) {
+    const auto n = static_cast<size_t>(end - in);
+    __m128i v;
+    unsigned mask;
+    size_t back = 0;
+    if (n >= 16) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      mask = takesBackslash(v);
+    } else if (text.size() >= 16 && verbatim >= 16 - n) {
+      // The last sixteen bytes of the text: the ones before `in` were copied
+      // as they are, so storing them again changes nothing.
+      back = 16 - n;
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+      mask = (takesBackslash(v) >> back) | (1u << n);
+    } else {
+      while (in != end) one(*in++);
+      break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p - back), v);
+    const auto k = static_cast<size_t>(mask == 0 ? 16 : __builtin_ctz(mask));
     p += k;
     in += k;
-    if (k < n) one(*in++);
+    verbatim += k;
+    if (k < std::min<size_t>(n, 16)) {
+      one(*in++);
+      verbatim = 0;
+    }
   }
 #else
   // Eight bytes at a time while none of them can take a backslash, byte by
