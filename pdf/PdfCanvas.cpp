@@ -315,6 +315,27 @@ void TPdfCanvas::WriteString(std::string_view S) {
   contents_->Data().Append(S);
 }
 
+char* TPdfCanvas::Line(size_t room) {
+  lineInPlace_ = false;
+  if (uint8_t* end = contents_->Data().AppendRoom(room)) {
+    lineInPlace_ = true;
+    return lineStart_ = reinterpret_cast<char*>(end);
+  }
+  if (room > lineRoom_) {
+    lineRoom_ = std::max(room, 2 * lineRoom_);
+    lineBytes_ = std::make_unique_for_overwrite<char[]>(lineRoom_);
+  }
+  return lineStart_ = lineBytes_.get();
+}
+
+void TPdfCanvas::WriteLine(const char* end) {
+  const auto size = static_cast<size_t>(end - lineStart_);
+  if (lineInPlace_)
+    contents_->Data().CommitAppend(size);
+  else
+    WriteString(std::string_view(lineStart_, size));
+}
+
 void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
   if (isVirtual_ || !contents_) return;
   char* p = Line(AOperands.size() * kOperandRoom + AKeyword.size());
@@ -426,7 +447,7 @@ char* TPdfCanvas::PutSizeOperand(char* p, float ASize) {
 
 TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(const std::string& AName) {
   for (TFontEntry& entry : fontEntries_)
-    if (entry.Name == AName) return entry;
+    if (SameKey(entry.Name, AName)) return entry;
   TPdfFont& font = GetDoc().GetFont(AName);
   TFontEntry& entry = fontEntries_.emplace_back();
   entry.Name = AName;

@@ -181,20 +181,16 @@ class TPdfCanvas {
   bool isVirtual_ = false;
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
-  // The same for the frequent lines, written into directly: Line(n) gives
-  // room for n bytes, WriteLine(end) writes what was put there.
+  // The frequent lines are written in place: Line(n) gives room for n bytes
+  // at the end of the content stream (or in a buffer when the stream stands
+  // elsewhere), WriteLine(end) keeps what was put there. Only with a content
+  // stream and on a canvas that writes.
   std::unique_ptr<char[]> lineBytes_;
   size_t lineRoom_ = 0;
-  char* Line(size_t room) {
-    if (room > lineRoom_) {
-      lineRoom_ = std::max(room, 2 * lineRoom_);
-      lineBytes_ = std::make_unique_for_overwrite<char[]>(lineRoom_);
-    }
-    return lineBytes_.get();
-  }
-  void WriteLine(const char* end) {
-    WriteString(std::string_view(lineBytes_.get(), static_cast<size_t>(end - lineBytes_.get())));
-  }
+  char* lineStart_ = nullptr;
+  bool lineInPlace_ = false;
+  char* Line(size_t room);
+  void WriteLine(const char* end);
   std::vector<TFontEntry> fontEntries_;
   // The operand texts of the last font sizes written (the text is a function
   // of the value's bits alone), filled in turn.

@@ -237,8 +237,14 @@ void TPdfText::WriteValue(TStream& stream) {
 }
 
 void CheckNameValue(std::string_view value) {
-  if (value.find('\0') != std::string_view::npos)
-    throw EPdfInvalidValue("TPdfName --a name cannot hold a null byte.");
+  // Keys and names are short: a plain scan costs less than a library call.
+  bool hasNull = false;
+  if (value.size() <= 16) {
+    for (const char c : value) hasNull |= c == '\0';
+  } else {
+    hasNull = value.find('\0') != std::string_view::npos;
+  }
+  if (hasNull) throw EPdfInvalidValue("TPdfName --a name cannot hold a null byte.");
 }
 
 TPdfName::TPdfName(std::string value) : value_(std::move(value)) { CheckNameValue(value_); }
@@ -390,7 +396,7 @@ TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TP
 
 TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
   for (const auto& element : elements_)
-    if (element->Key().Value() == key) return element.get();
+    if (SameKey(element->Key().Value(), key)) return element.get();
   return nullptr;
 }
 
@@ -427,7 +433,7 @@ void TPdfDictionary::AddInternalElement(const std::string& key, const TPdfObject
 
 void TPdfDictionary::RemoveElement(std::string_view key) {
   for (auto it = elements_.begin(); it != elements_.end(); ++it) {
-    if ((*it)->Key().Value() == key) {
+    if (SameKey((*it)->Key().Value(), key)) {
       elements_.erase(it);
       TPdfLookupEpoch::Advance();
       return;

@@ -392,6 +392,14 @@ void AppendName(std::string& out, std::string_view value);
 std::string FormatGeneral(long double x);
 // Raises the null-byte error of TPdfName for a value a name cannot hold.
 void CheckNameValue(std::string_view value);
+// a == b, without a library call for the short keys and names of a document.
+inline bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() > 16) return a == b;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 std::string EscapeText(std::string_view text);
 // Appends EscapeText of the text.
 void AppendEscapedText(std::string& out, std::string_view text);
