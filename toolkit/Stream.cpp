@@ -71,6 +71,17 @@ void TMemoryStream::Reserve(int64_t capacity) {
   if (capacity > 0) Grow(static_cast<size_t>(capacity));
 }
 
+void TMemoryStream::ShrinkToFit() {
+  if (capacity_ == size_) return;
+  std::unique_ptr<uint8_t[]> data;
+  if (size_ > 0) {
+    data = std::make_unique_for_overwrite<uint8_t[]>(size_);
+    std::memcpy(data.get(), data_.get(), size_);
+  }
+  data_ = std::move(data);
+  capacity_ = size_;
+}
+
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = 0;
   if (origin == TSeekOrigin::soCurrent) base = position_;

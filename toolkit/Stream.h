@@ -60,6 +60,8 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t size);
   // Room for that many bytes in all, so that writing up to it never moves them.
   void Reserve(int64_t capacity);
+  // Gives back the room past the size (the bytes move into room of their size).
+  void ShrinkToFit();
   void Clear();
   // A copy of the bytes.
   std::vector<uint8_t> Memory() const { return {data_.get(), data_.get() + size_}; }
