@@ -224,7 +224,7 @@ void MakeOurs(int pages, Output& out) {
     canvas.DrawXObject(kLogoX, kLogoY, kLogoW, kLogoH, "logo");
   }
   toolkit::TMemoryStream stream;
-  doc.SaveToStream(stream);
+  doc.SaveToStreamAndClose(stream);
   const std::string_view bytes = stream.Bytes();
   out.Take(bytes.data(), bytes.size());
 }

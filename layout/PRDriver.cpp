@@ -235,10 +235,19 @@ void TPReport::SetSystemFileName(const std::string& utf8) {
 
 void TPReport::EndDocument() {
   if (!doc_) throw toolkit::EInvalidOperation("document is null..");
-  // File names are ANSI bytes unless the system's own spelling was given.
-  WriteFileReplacing(
-      fileName_, systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_,
-      [this](toolkit::TStream& stream) { doc_->SaveToStream(stream); }, outputFilter_);
+  // The document is discarded once written: it frees its objects as they
+  // go out, so that it and the file are never both whole in memory.
+  try {
+    // File names are ANSI bytes unless the system's own spelling was given.
+    WriteFileReplacing(
+        fileName_, systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_,
+        [this](toolkit::TStream& stream) { doc_->SaveToStreamAndClose(stream); }, outputFilter_);
+  } catch (...) {
+    // A write that began and failed has consumed the document: the report
+    // holds none any more, as after AbortDocument.
+    if (!doc_->HasDocument()) AbortDocument();
+    throw;
+  }
   AbortDocument();
 }
 

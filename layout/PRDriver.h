@@ -99,8 +99,10 @@ class TPReport : public toolkit::TComponent, public pdf::TAbstractPReport {
   // Writes the open document to FileName and closes it. The file is written
   // under a temporary name in the same folder, flushed to the disk and only
   // then renamed over FileName: on any failure FileName is untouched, the
-  // temporary file is removed, the error reaches the caller and the document
-  // stays open.
+  // temporary file is removed and the error reaches the caller. A failure
+  // before writing began (the file cannot be created, no page) leaves the
+  // document open; once writing has begun the document is gone, whatever
+  // happens, and the report holds none (as after AbortDocument).
   void EndDocument();
   // Closes the open document without writing anything.
   void AbortDocument();

@@ -5,6 +5,10 @@
 
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kestravo::pdf {
 
 namespace {
@@ -30,6 +34,15 @@ void SetNameInPlace(TPdfDictionary& dict, const std::string& key, std::string_vi
     dict.AddElement(key, std::make_unique<TPdfName>(std::string(value)));
 }
 
+#ifdef __GLIBC__
+// glibc keeps the small blocks freed in the middle of its heap resident (it
+// only gives back the top of the heap by itself): the objects freed while a
+// file is written would stay in memory beside the growing file. They are
+// handed back each time this much more of the file is written (a smaller
+// step lowers the peak a little more at the same total cost).
+constexpr int32_t kTrimInterval = 1 << 20;
+#endif
+
 int32_t StreamOffset(TStream& stream) {
   const int64_t position = stream.Position();
   if (position > std::numeric_limits<int32_t>::max())
@@ -50,25 +63,42 @@ std::string TPdfXrefEntry::EntryLine() const {
   return PaddedNumber(byteOffset_, 10) + " " + PaddedNumber(generationNumber_, 5) + " " + entryType_;
 }
 
-TPdfXref::TPdfXref() { entries_.push_back(std::make_unique<TPdfXrefEntry>(nullptr)); }
+TPdfXref::TPdfXref() { Append(nullptr); }
+
+void TPdfXref::Append(std::unique_ptr<TPdfObject> obj) {
+  if (count_ % kBlockSize == 0) {
+    // Reserved once: the entries of a block never move.
+    blocks_.emplace_back();
+    blocks_.back().reserve(kBlockSize);
+  }
+  blocks_.back().emplace_back(std::move(obj));
+  ++count_;
+}
 
 void TPdfXref::DoAddObject(std::unique_ptr<TPdfObject> obj) {
   if (!obj || obj->ObjectKind() != okDirect) throw EPdfInvalidOperation("AddObject --wrong object type.");
   TPdfObject& registered = *obj;
-  entries_.push_back(std::make_unique<TPdfXrefEntry>(std::move(obj)));
-  registered.AssignNumber(static_cast<int32_t>(entries_.size() - 1));
+  Append(std::move(obj));
+  registered.AssignNumber(static_cast<int32_t>(count_ - 1));
+  TPdfLookupEpoch::Advance();
+}
+
+void TPdfXref::ReleaseObject(int32_t number) {
+  if (number <= 0 || static_cast<size_t>(number) >= count_) return;
+  EntryAt(number).value_.reset();
   TPdfLookupEpoch::Advance();
 }
 
 TPdfObject* TPdfXref::ObjectByNumber(int32_t number) const {
-  if (number <= 0 || static_cast<size_t>(number) >= entries_.size()) return nullptr;
-  return entries_[static_cast<size_t>(number)]->Value();
+  if (number <= 0 || static_cast<size_t>(number) >= count_) return nullptr;
+  return EntryAt(number).Value();
 }
 
 void TPdfXref::WriteTo(TStream& stream) const {
-  std::string text = "xref\r\n0 " + std::to_string(entries_.size()) + "\r\n";
-  text.reserve(text.size() + entries_.size() * 20);
-  for (const auto& entry : entries_) {
+  std::string text = "xref\r\n0 " + std::to_string(count_) + "\r\n";
+  text.reserve(text.size() + count_ * 20);
+  for (int32_t i = 0; i < EntryCount(); ++i) {
+    const TPdfXrefEntry* entry = &EntryAt(i);
     const int32_t generation = entry->GenerationNumber();
     if (entry->EntryType().size() != 1 || generation > 99999) {
       text += entry->EntryLine();
@@ -290,6 +320,9 @@ void TPdfDoc::AddPage() {
   contents.Data().Reserve(4096);
   page.AddElement("Contents", contents);
 
+  // The page being left keeps only the room its operators take: what was
+  // reserved and not used would stay in memory until the file is written.
+  if (TPdfStream* left = canvas_->Contents()) left->Data().ShrinkToFit();
   canvas_->SetPage(&page);
 }
 
@@ -390,9 +423,28 @@ TPdfXObject* TPdfDoc::LookupXObject(const std::string& name) const {
   return nullptr;
 }
 
-void TPdfDoc::SaveToStream(TStream& stream) {
+void TPdfDoc::CheckSave() const {
   if (!hasDocument_) throw EPdfInvalidOperation("SaveToStream --there is no document to save.");
   canvas_->GetPage();
+}
+
+void TPdfDoc::SaveToStream(TStream& stream) {
+  CheckSave();
+  WriteFile(stream, false);
+}
+
+void TPdfDoc::SaveToStreamAndClose(TStream& stream) {
+  CheckSave();
+  // From here on the document goes, written or not: a document whose objects
+  // are partly freed must never be saved again.
+  struct TCloser {
+    TPdfDoc& doc;
+    ~TCloser() { doc.CloseDocument(); }
+  } closer{*this};
+  WriteFile(stream, true);
+}
+
+void TPdfDoc::WriteFile(TStream& stream, bool releaseWritten) {
   info_->SetModDate(toolkit::Now());
   if (outlineRoot_ != nullptr) outlineRoot_->Save();
 
@@ -414,9 +466,18 @@ void TPdfDoc::SaveToStream(TStream& stream) {
   // stands before: into a memory stream directly, into any other through a
   // buffer, so that a file gets one write per object.
   toolkit::TMemoryStream object;
+#ifdef __GLIBC__
+  int32_t trimmedAt = 0;
+#endif
   for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
     TPdfXrefEntry& entry = xref_->EntryAt(i);
     const int32_t offset = StreamOffset(stream);
+#ifdef __GLIBC__
+    if (releaseWritten && offset - trimmedAt >= kTrimInterval) {
+      malloc_trim(0);
+      trimmedAt = offset;
+    }
+#endif
     if (memory != nullptr) {
       entry.Value()->WriteIndirectTo(*memory);
     } else {
@@ -425,6 +486,10 @@ void TPdfDoc::SaveToStream(TStream& stream) {
       WriteRaw(stream, object.Bytes());
     }
     entry.SetByteOffset(offset);
+    // Nothing written after an object reads it: other objects and the
+    // trailer refer to it by number, the cross-reference section needs only
+    // its entry.
+    if (releaseWritten) xref_->ReleaseObject(i);
   }
   trailer_->SetXrefAddress(StreamOffset(stream));
   xref_->WriteTo(stream);

@@ -73,6 +73,7 @@ class TPdfXrefEntry {
   std::string EntryLine() const;
 
  private:
+  friend class TPdfXref;
   std::string entryType_;
   int32_t byteOffset_ = -1;
   int32_t generationNumber_ = 0;
@@ -84,15 +85,27 @@ class TPdfXref : public TPdfObjectMgr {
  public:
   TPdfXref();
   TPdfObject* ObjectByNumber(int32_t number) const override;
-  TPdfXrefEntry& EntryAt(int32_t index) const { return *entries_[static_cast<size_t>(index)]; }
-  int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }
+  TPdfXrefEntry& EntryAt(int32_t index) const {
+    const auto i = static_cast<size_t>(index);
+    return blocks_[i / kBlockSize][i % kBlockSize];
+  }
+  int32_t EntryCount() const { return static_cast<int32_t>(count_); }
+  // Destroys the object of that entry: ObjectByNumber finds none afterwards.
+  void ReleaseObject(int32_t number);
   void WriteTo(TStream& stream) const;
 
  protected:
   void DoAddObject(std::unique_ptr<TPdfObject> obj) override;
 
  private:
-  std::vector<std::unique_ptr<TPdfXrefEntry>> entries_;
+  void Append(std::unique_ptr<TPdfObject> obj);
+
+  // Entries are kept in blocks, not one allocation each: a document's
+  // objects lie between them in the heap, and the memory of objects freed
+  // after writing goes back to the system only in whole free pages.
+  static constexpr size_t kBlockSize = 256;
+  mutable std::vector<std::vector<TPdfXrefEntry>> blocks_;
+  size_t count_ = 0;
 };
 
 class TPdfHeader {
@@ -247,6 +260,11 @@ class TPdfDoc {
 
   // Writes the whole file from position 0; offsets come from the stream.
   void SaveToStream(TStream& stream);
+  // Writes the same bytes as SaveToStream (and refuses the same way, the
+  // document then staying open), but frees each object as soon as it is
+  // written, so that the document's memory goes while the file grows. The
+  // document is closed when the call ends, whether the write succeeded or not.
+  void SaveToStreamAndClose(TStream& stream);
 
   bool HasDocument() const { return hasDocument_; }
   // The object table of the open document (null without one).
@@ -278,6 +296,10 @@ class TPdfDoc {
  private:
   // The refusals both RegisterXObject forms share.
   void CheckXObjectRequest(const TPdfXObject* obj) const;
+  // The refusals of both saves: no document, no page.
+  void CheckSave() const;
+  // The file; each object is destroyed right after its write if asked.
+  void WriteFile(TStream& stream, bool releaseWritten);
 
   TPdfCatalog* root_ = nullptr;
   TPdfDictionary* currentPages_ = nullptr;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,15 +61,27 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 void TMemoryStream::Grow(size_t needed) {
   if (needed <= capacity_) return;
   // Doubling keeps appends linear overall.
-  const size_t capacity = std::max(needed, capacity_ * 2);
-  auto data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
+  Resize(std::max(needed, capacity_ * 2));
+}
+
+void TMemoryStream::Resize(size_t capacity) {
+  if (capacity == 0) {
+    data_.reset();
+  } else {
+    void* data = std::realloc(data_.get(), capacity);
+    if (data == nullptr) throw std::bad_alloc();
+    (void)data_.release();
+    data_.reset(static_cast<uint8_t*>(data));
+  }
   capacity_ = capacity;
 }
 
 void TMemoryStream::Reserve(int64_t capacity) {
   if (capacity > 0) Grow(static_cast<size_t>(capacity));
+}
+
+void TMemoryStream::ShrinkToFit() {
+  if (capacity_ != size_) Resize(size_);
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -3,6 +3,7 @@
 // file stream.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,6 +74,8 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t size);
   // Room for that many bytes in all, so that writing up to it never moves them.
   void Reserve(int64_t capacity);
+  // Gives back the room past the size (the bytes move into room of their size).
+  void ShrinkToFit();
   void Clear();
   // A copy of the bytes.
   std::vector<uint8_t> Memory() const { return {data_.get(), data_.get() + size_}; }
@@ -85,8 +88,14 @@ class TMemoryStream : public TStream {
   // Moves the bytes into room for at least that many (no byte past the size
   // is ever read, so the new room is left as it is).
   void Grow(size_t needed);
+  // Gives the room that size, in place where the allocator can.
+  void Resize(size_t capacity);
 
-  std::unique_ptr<uint8_t[]> data_;
+  struct TFree {
+    void operator()(uint8_t* data) const { std::free(data); }
+  };
+  // From malloc, so that the room can grow or shrink in place.
+  std::unique_ptr<uint8_t, TFree> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
   int64_t position_ = 0;

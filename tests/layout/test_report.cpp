@@ -251,6 +251,26 @@ TEST(ReportTest, OutlineRootLivesWithTheDocument) {
   EXPECT_NE(ReadFileBytes(report.FileName()).find("/Type /Outlines"), std::string::npos);
 }
 
+// The report writes exactly what the document itself saves (the clock is
+// held so that both carry the same modification date).
+TEST(ReportTest, EndDocumentWritesTheBytesTheDocumentSaves) {
+  toolkit::SetClockForTesting([] { return toolkit::EncodeDateTime(2026, 12, 15, 6, 12, 27); });
+  const std::string dir = testsupport::MakeTestDir();
+  SimpleLayout layout;
+  TPReport report;
+  report.SetFileName(dir + "/same.pdf");
+  report.SetUseOutlines(true);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.PrintPage(layout.page);
+  toolkit::TMemoryStream saved;
+  report.Doc()->SaveToStream(saved);
+  report.EndDocument();
+  toolkit::SetClockForTesting({});
+  EXPECT_EQ(ReadFileBytes(dir + "/same.pdf"), saved.ToString());
+  EXPECT_TRUE(PdfIsValid(dir + "/same.pdf"));
+}
+
 TEST(ReportTest, FreeingTheReportDiscardsAnOpenDocument) {
   const std::string dir = testsupport::MakeTestDir();
   SimpleLayout layout;
@@ -318,6 +338,7 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
 
   // The whole document's size, from a write that succeeds.
   TPReport report;
+  report.SetUseOutlines(true);
   report.SetFileName(dir + "/reference.pdf");
   report.BeginDocument();
   report.PrintPage(layout.page);
@@ -337,7 +358,11 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
     report.BeginDocument();
     report.PrintPage(layout.page);
     EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EWriteError, "Erreur d'\xE9" "criture dans le flux");
-    EXPECT_NE(report.Doc(), nullptr);
+    // The write consumed the document: the report holds none, nor its outline
+    // root, and a second try writes nothing.
+    EXPECT_EQ(report.Doc(), nullptr);
+    EXPECT_EQ(report.OutlineRoot(), nullptr);
+    EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EInvalidOperation, "document is null..");
     EXPECT_EQ(ReadFileBytes(target), kOldContents);
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"patient.pdf"});
   }
@@ -345,6 +370,8 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   report.SetOutputFilterForTesting([size](toolkit::TStream& file) {
     return std::make_unique<TFullDiskStream>(file, size);
   });
+  report.BeginDocument();
+  report.PrintPage(layout.page);
   report.EndDocument();
   EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(target).size()), size);
   EXPECT_TRUE(PdfIsValid(target));
@@ -492,8 +519,10 @@ std::string EnterPrivateMounts() {
 }
 
 // Prints a page with a 300 x 300 bitmap (about 270 KB) and checks that the
-// failed save left exactly the expected entries and the old file.
-std::string SaveMustFail(const std::string& target, const std::vector<std::string>& entries) {
+// failed save left exactly the expected entries and the old file, and the
+// document open when the failure came before writing began.
+std::string SaveMustFail(const std::string& target, const std::vector<std::string>& entries,
+                         bool documentStays = true) {
   SimpleLayout layout;
   TPRImage& image = NewComponent<TPRImage>(layout.owner);
   image.SetName("PRImage1");
@@ -511,7 +540,9 @@ std::string SaveMustFail(const std::string& target, const std::vector<std::strin
   } catch (const toolkit::Exception& e) {
     error = e.Message();
   }
-  if (report.Doc() == nullptr) return "the document was closed";
+  if (documentStays && report.Doc() == nullptr) return "the document was closed";
+  if (!documentStays && (report.Doc() != nullptr || report.OutlineRoot() != nullptr))
+    return "the document stayed open";
   const std::string folder = fs::path(target).parent_path().string();
   if (FolderEntries(folder) != entries) {
     std::string found;
@@ -592,7 +623,7 @@ TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
       filler.Close();
       fs::resize_file(mountPoint + "/filler", static_cast<uintmax_t>(std::max<int64_t>(0, full - 16384)));
     }
-    return SaveMustFail(target, {"filler", "patient.pdf"});
+    return SaveMustFail(target, {"filler", "patient.pdf"}, false);
   });
   if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
   // The file stream's own write error.

@@ -3,7 +3,11 @@
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfImages.h"
+#include "pdf/PdfOutlines.h"
 #include "tests/pdf/document_fixture.h"
+#include "tests/support/FullDiskStream.h"
+#include "toolkit/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,32 @@ TEST(PdfXref, FreeHeadNumberingAndEntryLines) {
   xref.WriteTo(stream);
   EXPECT_EQ(stream.ToString(),
             "xref\r\n0 3\r\n0000000000 65535 f\r\n1234567890 00000 n\r\n2147483647 00000 n\r\n");
+}
+
+// Entries keep their place while the table grows; a released object is
+// gone from the table, its entry line stays.
+TEST(PdfXref, EntriesStayPutAndReleasedObjectsAreGone) {
+  TPdfXref xref;
+  std::vector<TPdfObject*> objects{nullptr};
+  objects.push_back(&xref.AddObject(std::make_unique<TPdfNumber>(1)));
+  TPdfXrefEntry& first = xref.EntryAt(1);
+  for (int32_t i = 2; i <= 1000; ++i) objects.push_back(&xref.AddObject(std::make_unique<TPdfNumber>(i)));
+  first.SetByteOffset(11);
+  EXPECT_EQ(xref.EntryAt(1).EntryLine(), "0000000011 00000 n");
+  ASSERT_EQ(xref.EntryCount(), 1001);
+  for (int32_t i = 1; i <= 1000; ++i) {
+    ASSERT_EQ(xref.ObjectByNumber(i), objects[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(xref.EntryAt(i).Value(), objects[static_cast<size_t>(i)]) << i;
+  }
+  xref.EntryAt(300).SetByteOffset(77);
+  xref.ReleaseObject(300);
+  EXPECT_EQ(xref.ObjectByNumber(300), nullptr);
+  EXPECT_EQ(xref.EntryAt(300).EntryLine(), "0000000077 00000 n");
+  EXPECT_EQ(xref.ObjectByNumber(301), objects[301]);
+  xref.ReleaseObject(0);
+  xref.ReleaseObject(1001);
+  EXPECT_EQ(xref.EntryAt(0).EntryLine(), "0000000000 65535 f");
+  EXPECT_EQ(xref.EntryCount(), 1001);
 }
 
 TEST(PdfXref, RegistersOnlyDirectObjects) {
@@ -463,6 +493,126 @@ TEST_F(DocumentTest, OffsetsBeyondThirtyTwoBitsAreRefused) {
   doc.AddPage();
   FarStream stream;
   EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStream(stream); }), "SaveToStream --file too large.");
+}
+
+// --- saving and closing in one pass ---
+
+class SaveAndCloseTest : public DocumentTest {
+ protected:
+  // Three pages of text in two fonts, a JPEG and a bitmap on each, and
+  // outlines when asked; the bitmap makes the file big enough (1.2 MB) that
+  // freed memory is handed back while it is written.
+  static void Build(TPdfDoc& doc, bool outlines) {
+    doc.SetUseOutlines(outlines);
+    doc.StartDocument();
+    toolkit::TBitmap bitmap(640, 640);
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+      for (int32_t x = 0; x < bitmap.Width(); ++x)
+        bitmap.SetPixel(x, y, toolkit::TRgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 128});
+    toolkit::TBitmap small(64, 48);
+    toolkit::TJpegImage jpeg;
+    jpeg.Assign(small);
+    doc.AddImage("Jpeg", CreatePdfImage(jpeg, "Pdf-Jpeg"));
+    doc.AddImage("Bitmap", CreatePdfImage(bitmap, "Pdf-Bitmap"));
+    for (int page = 1; page <= 3; ++page) {
+      doc.AddPage();
+      TPdfCanvas& canvas = doc.GetCanvas();
+      canvas.SetFont("Arial", 12);
+      canvas.TextRect(MakePdfRect(50, 800, 400, 780), "Page " + std::to_string(page), taLeftJustify, false);
+      canvas.SetFont("Arial-Bold", 16);
+      canvas.TextRect(MakePdfRect(50, 760, 400, 740), "Risque \xE9lev\xE9", taCenter, false);
+      canvas.DrawXObject(50, 500, 64, 48, "Jpeg");
+      canvas.DrawXObject(50, 100, 320, 320, "Bitmap");
+      if (outlines) doc.GetOutlineRoot().AddChild("Page " + std::to_string(page)).SetDest(&canvas.GetPage());
+    }
+  }
+
+  static void ExpectClosed(TPdfDoc& doc) {
+    EXPECT_FALSE(doc.HasDocument());
+    EXPECT_EQ(doc.Xref(), nullptr);
+    TMemoryStream stream;
+    EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.GetCanvas(); }), "GetCanvas --Document is null");
+    EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.AddPage(); }), "AddPage --current pages null.");
+    EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStream(stream); }),
+              "SaveToStream --there is no document to save.");
+    EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStreamAndClose(stream); }),
+              "SaveToStream --there is no document to save.");
+    EXPECT_EQ(stream.Size(), 0);
+  }
+
+ private:
+  TImageCreatorsRegistration creators_;
+};
+
+TEST_F(SaveAndCloseTest, WritesTheBytesOfSaveToStreamThenTheDocumentIsClosed) {
+  for (const bool outlines : {false, true}) {
+    SCOPED_TRACE(outlines ? "with outlines" : "without outlines");
+    TPdfDoc reference;
+    Build(reference, outlines);
+    const std::string expected = Saved(reference);
+    ASSERT_GT(expected.size(), 1'200'000u);
+
+    TPdfDoc inMemory;
+    Build(inMemory, outlines);
+    TMemoryStream memory;
+    inMemory.SaveToStreamAndClose(memory);
+    EXPECT_TRUE(memory.ToString() == expected) << memory.Size() << " bytes, not " << expected.size();
+    ExpectClosed(inMemory);
+
+    // Through a file stream, object by object, as the report driver writes.
+    TPdfDoc toFile;
+    Build(toFile, outlines);
+    TPdfCanvas& canvas = toFile.GetCanvas();
+    const std::string path = testsupport::MakeTestDir() + "/closed.pdf";
+    {
+      toolkit::TFileStream file(path, toolkit::TFileMode::fmCreate);
+      toFile.SaveToStreamAndClose(file);
+      file.Close();
+    }
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == expected);
+    EXPECT_TRUE(testsupport::PdfIsValid(path));
+    ExpectClosed(toFile);
+    EXPECT_EQ(canvas.Page(), nullptr);
+
+    // The closed document starts a new one as a new document would.
+    toFile.SetUseOutlines(false);
+    toFile.StartDocument();
+    toFile.AddPage();
+    EXPECT_EQ(Saved(toFile), kWorkedExample);
+  }
+}
+
+TEST_F(SaveAndCloseTest, RefusalsLeaveTheDocumentAsItWas) {
+  TPdfDoc doc;
+  TMemoryStream stream;
+  EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStreamAndClose(stream); }),
+            "SaveToStream --there is no document to save.");
+  EXPECT_FALSE(doc.HasDocument());
+  doc.StartDocument();
+  EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStreamAndClose(stream); }), "GetPage --the Page is nil");
+  EXPECT_EQ(stream.Size(), 0);
+  ASSERT_TRUE(doc.HasDocument());
+  doc.AddPage();
+  EXPECT_EQ(Saved(doc), kWorkedExample);
+}
+
+// Whatever the point where the output fails, the document is closed: a
+// document partly freed can never be written again.
+TEST_F(SaveAndCloseTest, AnOutputFailingMidWayLeavesTheDocumentClosed) {
+  TPdfDoc reference;
+  Build(reference, true);
+  const auto size = static_cast<int64_t>(Saved(reference).size());
+  for (const int64_t budget : {int64_t{0}, int64_t{11}, int64_t{700}, size / 2, size - 1}) {
+    SCOPED_TRACE(budget);
+    TPdfDoc doc;
+    Build(doc, true);
+    TMemoryStream file;
+    testsupport::TFullDiskStream full(file, budget);
+    EXPECT_EQ(MessageOf<toolkit::EWriteError>([&] { doc.SaveToStreamAndClose(full); }),
+              "Erreur d'\xE9" "criture dans le flux");
+    EXPECT_EQ(file.Size(), budget);
+    ExpectClosed(doc);
+  }
 }
 
 }  // namespace

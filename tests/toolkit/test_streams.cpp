@@ -65,8 +65,18 @@ TEST(Streams, MemoryStreamKeepsEveryByteThroughGrowthGapsAndResizes) {
   EXPECT_EQ(s.ToString(), expected.substr(0, 5) + std::string(3, '\0'));
   EXPECT_EQ(s.Memory(), std::vector<uint8_t>(s.Bytes().begin(), s.Bytes().end()));
 
+  // Shrunk to its size, the stream keeps its bytes and grows again.
+  s.Reserve(4096);
+  s.ShrinkToFit();
+  EXPECT_EQ(s.ToString(), expected.substr(0, 5) + std::string(3, '\0'));
+  s.SetPosition(s.Size());
+  s.Append("+-");
+  EXPECT_EQ(s.ToString(), expected.substr(0, 5) + std::string(3, '\0') + "+-");
+
   s.Clear();
   EXPECT_EQ(s.Size(), 0);
+  s.ShrinkToFit();
+  EXPECT_EQ(s.ToString(), "");
   s.Append("new");
   EXPECT_EQ(s.ToString(), "new");
 }
