@@ -4,6 +4,7 @@
 #include "toolkit/DateTime.h"
 
 #include <limits>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -320,9 +321,14 @@ void TPdfDoc::AddPage() {
   contents.Data().Reserve(4096);
   page.AddElement("Contents", contents);
 
-  // The page being left keeps only the room its operators take: what was
-  // reserved and not used would stay in memory until the file is written.
-  if (TPdfStream* left = canvas_->Contents()) left->Data().ShrinkToFit();
+  // In a long document the page being left keeps only the room its
+  // operators take: what was reserved and not used would stay in memory
+  // until the file is written. A short document keeps it (cutting every
+  // page's room leaves the memory in pieces that the next document cannot
+  // take up without asking the system again).
+  constexpr int32_t kLongDocument = 128;
+  if (const TPdfNumber* count = currentPages_->GetNumber("Count"); count && count->Value() > kLongDocument)
+    if (TPdfStream* left = canvas_->Contents()) left->Data().ShrinkToFit();
   canvas_->SetPage(&page);
 }
 
@@ -451,21 +457,25 @@ void TPdfDoc::WriteFile(TStream& stream, bool releaseWritten) {
   stream.SetPosition(0);
   // A memory stream gets room for the whole file up front (data plus a
   // generous share per object) so that it never copies itself while growing.
-  auto* memory = dynamic_cast<toolkit::TMemoryStream*>(&stream);
-  if (memory != nullptr) {
-    int64_t estimate = 4096;
-    for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
-      estimate += 512;
-      if (const auto* data = dynamic_cast<const TPdfStream*>(xref_->EntryAt(i).Value()))
-        estimate += static_cast<int64_t>(data->Data().Bytes().size());
-    }
-    memory->Reserve(estimate);
+  int64_t estimate = 4096;
+  for (int32_t i = 1; i < xref_->EntryCount(); ++i) {
+    estimate += 512;
+    if (const auto* data = dynamic_cast<const TPdfStream*>(xref_->EntryAt(i).Value()))
+      estimate += static_cast<int64_t>(data->Data().Bytes().size());
   }
+  auto* memory = dynamic_cast<toolkit::TMemoryStream*>(&stream);
+  if (memory != nullptr) memory->Reserve(estimate);
   header_->WriteTo(stream);
   // Each object is written in one piece, its offset being where the stream
   // stands before: into a memory stream directly, into any other through a
   // buffer, so that a file gets one write per object.
   toolkit::TMemoryStream object;
+  // Only a file of some size is worth releasing as it is written (and its
+  // memory handed back, freed values included): a smaller document goes at
+  // once when closed, and its memory stays at hand for the next one.
+  if (estimate < kTrimInterval) releaseWritten = false;
+  std::optional<TPdfKeptValuesPause> pause;
+  if (releaseWritten) pause.emplace();
 #ifdef __GLIBC__
   int32_t trimmedAt = 0;
 #endif

@@ -135,52 +135,59 @@ namespace {
 
 // Freed PDF values of a few small sizes are kept per thread for the next ones
 // instead of going back to the general allocator each time: a document makes
-// and frees them by the hundred per page. Each size class holds blocks of its
-// largest size, so that any value of the class fits any block. Kept blocks are
+// and frees them by the hundred per page. Class c holds blocks of 16 c + 8
+// bytes (what the general allocator would give the largest size of the class
+// anyway), so that any value of the class fits any block. Kept blocks are
 // poisoned for the address sanitizer, so that a use after free is still
 // reported.
-constexpr size_t kBlockGrain = 16;
-constexpr size_t kBlockClasses = 8;  // up to 128 bytes
+constexpr size_t kBlockClasses = 8;  // blocks of 24 to 136 bytes
 constexpr uint32_t kBlocksKept = 4096;  // per class
+
+constexpr size_t BlockClass(size_t size) { return size <= 24 ? 1 : (size + 7) / 16; }
+constexpr size_t BlockSize(size_t blockClass) { return 16 * blockClass + 8; }
 
 struct TFreeBlock {
   TFreeBlock* Next;
 };
 
-// Trivially destructible, so that reaching it costs no guard.
+// Trivially destructible, so that reaching it costs no guard. Index 0 unused.
 struct TFreeBlocks {
-  TFreeBlock* Head[kBlockClasses];
-  uint32_t Count[kBlockClasses];
-  bool Owned;  // the owner below exists for this thread
-  bool Gone;   // the thread's kept blocks are gone: everything goes straight back
+  TFreeBlock* Head[kBlockClasses + 1];
+  uint32_t Count[kBlockClasses + 1];
+  uint32_t Pauses;  // TPdfKeptValuesPause objects alive on the thread
+  bool Owned;       // the owner below exists for this thread
+  bool Gone;        // the thread's kept blocks are gone: everything goes straight back
 };
 thread_local constinit TFreeBlocks freeBlocks{};
+
+void FreeKeptBlocks(TFreeBlocks& f) {
+  for (size_t c = 1; c <= kBlockClasses; ++c) {
+    while (TFreeBlock* block = f.Head[c]) {
+      ASAN_UNPOISON_MEMORY_REGION(block, BlockSize(c));
+      f.Head[c] = block->Next;
+      ::operator delete(block);
+    }
+    f.Count[c] = 0;
+  }
+}
 
 // Frees a thread's kept blocks when the thread ends (objects of static
 // storage are destroyed after those of the thread: their values go straight
 // back then).
 struct TFreeBlocksOwner {
   ~TFreeBlocksOwner() {
-    TFreeBlocks& f = freeBlocks;
-    f.Gone = true;
-    for (size_t c = 0; c < kBlockClasses; ++c) {
-      while (TFreeBlock* block = f.Head[c]) {
-        ASAN_UNPOISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
-        f.Head[c] = block->Next;
-        ::operator delete(block);
-      }
-      f.Count[c] = 0;
-    }
+    freeBlocks.Gone = true;
+    FreeKeptBlocks(freeBlocks);
   }
 };
 
 void* TakeBlock(size_t size) {
-  const size_t c = (size - 1) / kBlockGrain;
-  if (size == 0 || c >= kBlockClasses) return ::operator new(size);
+  const size_t c = BlockClass(size);
+  if (size == 0 || c > kBlockClasses) return ::operator new(size);
   TFreeBlocks& f = freeBlocks;
   TFreeBlock* block = f.Head[c];
-  if (block == nullptr) return ::operator new((c + 1) * kBlockGrain);
-  ASAN_UNPOISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
+  if (block == nullptr) return ::operator new(BlockSize(c));
+  ASAN_UNPOISON_MEMORY_REGION(block, BlockSize(c));
   f.Head[c] = block->Next;
   --f.Count[c];
   return block;
@@ -188,9 +195,9 @@ void* TakeBlock(size_t size) {
 
 void GiveBlock(void* memory, size_t size) noexcept {
   if (memory == nullptr) return;
-  const size_t c = (size - 1) / kBlockGrain;
+  const size_t c = BlockClass(size);
   TFreeBlocks& f = freeBlocks;
-  if (size == 0 || c >= kBlockClasses || f.Gone || f.Count[c] >= kBlocksKept) {
+  if (size == 0 || c > kBlockClasses || f.Gone || f.Pauses != 0 || f.Count[c] >= kBlocksKept) {
     ::operator delete(memory);
     return;
   }
@@ -204,10 +211,17 @@ void GiveBlock(void* memory, size_t size) noexcept {
   block->Next = f.Head[c];
   f.Head[c] = block;
   ++f.Count[c];
-  ASAN_POISON_MEMORY_REGION(block, (c + 1) * kBlockGrain);
+  ASAN_POISON_MEMORY_REGION(block, BlockSize(c));
 }
 
 }  // namespace
+
+TPdfKeptValuesPause::TPdfKeptValuesPause() {
+  ++freeBlocks.Pauses;
+  FreeKeptBlocks(freeBlocks);
+}
+
+TPdfKeptValuesPause::~TPdfKeptValuesPause() { --freeBlocks.Pauses; }
 
 void* TPdfObject::operator new(size_t size) { return TakeBlock(size); }
 void TPdfObject::operator delete(void* memory, size_t size) noexcept { GiveBlock(memory, size); }

@@ -89,6 +89,17 @@ class TPdfObject {
   int32_t generationNumber_ = 0;
 };
 
+// While one lives on a thread, freed values go straight back to the general
+// allocator and none kept from before stays: memory freed then can go back
+// to the system (a document released as it is written).
+class TPdfKeptValuesPause {
+ public:
+  TPdfKeptValuesPause();
+  ~TPdfKeptValuesPause();
+  TPdfKeptValuesPause(const TPdfKeptValuesPause&) = delete;
+  TPdfKeptValuesPause& operator=(const TPdfKeptValuesPause&) = delete;
+};
+
 // A stand-alone reference to the indirect object of that number. Only
 // CreateVirtual makes one.
 class TPdfVirtualObject : public TPdfObject {
