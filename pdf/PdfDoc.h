@@ -261,9 +261,10 @@ class TPdfDoc {
   // Writes the whole file from position 0; offsets come from the stream.
   void SaveToStream(TStream& stream);
   // Writes the same bytes as SaveToStream (and refuses the same way, the
-  // document then staying open), but frees each object as soon as it is
-  // written, so that the document's memory goes while the file grows. The
-  // document is closed when the call ends, whether the write succeeded or not.
+  // document then staying open), but for a file of a megabyte or more frees
+  // each object as soon as it is written, so that the document's memory goes
+  // while the file grows. The document is closed when the call ends, whether
+  // the write succeeded or not.
   void SaveToStreamAndClose(TStream& stream);
 
   bool HasDocument() const { return hasDocument_; }
