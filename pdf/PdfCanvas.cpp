@@ -150,10 +150,6 @@ uint32_t BitsOf(float value) {
   return bits;
 }
 
-}  // namespace
-
-namespace {
-
 // What each byte adds in a few text states, for every canvas of the thread:
 // a sheet switches among a handful of fonts and sizes, and every document
 // among the same ones. A state is known by the font's widths serial (which
@@ -181,19 +177,13 @@ const float* TPdfCanvasAttribute::ByteAdvances(const uint16_t* AWidths) const {
   const uint64_t spacingKey = uint64_t{BitsOf(fontSize_)} << 32 | BitsOf(charSpace_);
   for (size_t i = 0; i < TAdvanceCache::kSlots; ++i)
     if (cache.FontKeys[i] == fontKey && cache.SpacingKeys[i] == spacingKey) return (*cache.Tables)[i].Advance;
-  if (!cache.Tables) cache.Tables = std::make_unique_for_overwrite<std::array<TAdvanceCache::TTable, TAdvanceCache::kSlots>>();
+  if (!cache.Tables)
+    cache.Tables = std::make_unique_for_overwrite<std::array<TAdvanceCache::TTable, TAdvanceCache::kSlots>>();
   const size_t i = cache.Next;
   cache.Next = (i + 1) % TAdvanceCache::kSlots;
-  // ByteAdvance for every byte, in passes simple enough to be done several
-  // bytes at a time.
   float* advance = (*cache.Tables)[i].Advance;
-  const float size = fontSize_, charSpace = charSpace_;
-  for (size_t b = 0; b < 256; ++b) advance[b] = static_cast<float>(AWidths[b]) * size / 1000.0f;
-  if (horizontalScaling_ != 100) {
-    const auto scaling = static_cast<float>(horizontalScaling_);
-    for (size_t b = 0; b < 256; ++b) advance[b] = scaling * advance[b] / 100.0f;
-  }
-  for (size_t b = 0; b < 256; ++b) advance[b] = advance[b] > 0 ? advance[b] + charSpace : 0.0f;
+  for (size_t b = 0; b < 256; ++b)
+    advance[b] = ByteAdvance(static_cast<float>(AWidths[b]), fontSize_, horizontalScaling_, charSpace_);
   cache.FontKeys[i] = fontKey;
   cache.SpacingKeys[i] = spacingKey;
   return advance;
@@ -412,7 +402,6 @@ void TPdfCanvas::SetWordSpace(float ASpace) {
   if (contents_) WriteOperator({ASpace}, "Tw\n");
 }
 
-// Piece by piece: GCC 12 reports a false overlap inside std::string's "(" + text.
 void TPdfCanvas::ShowText(std::string_view AText) {
   if (isVirtual_ || !contents_) return;
   WriteLine(PutTextOperator(Line(TextOperatorRoom(AText.size())), AText));

@@ -35,14 +35,13 @@ void SetNameInPlace(TPdfDictionary& dict, const std::string& key, std::string_vi
     dict.AddElement(key, std::make_unique<TPdfName>(std::string(value)));
 }
 
-#ifdef __GLIBC__
-// glibc keeps the small blocks freed in the middle of its heap resident (it
-// only gives back the top of the heap by itself): the objects freed while a
-// file is written would stay in memory beside the growing file. They are
-// handed back each time this much more of the file is written (a smaller
-// step lowers the peak a little more at the same total cost).
+// A file of at least this size is released as it is written. glibc keeps
+// the small blocks freed in the middle of its heap resident (it only gives
+// back the top of the heap by itself): the objects freed while a file is
+// written would stay in memory beside the growing file. They are handed back
+// each time this much more of the file is written (a smaller step lowers the
+// peak a little more at the same total cost).
 constexpr int32_t kTrimInterval = 1 << 20;
-#endif
 
 int32_t StreamOffset(TStream& stream) {
   const int64_t position = stream.Position();

@@ -299,7 +299,8 @@ class TPdfDoc {
   void CheckXObjectRequest(const TPdfXObject* obj) const;
   // The refusals of both saves: no document, no page.
   void CheckSave() const;
-  // The file; each object is destroyed right after its write if asked.
+  // The file; if asked, and for a file of a megabyte or more, each object is
+  // destroyed right after its write.
   void WriteFile(TStream& stream, bool releaseWritten);
 
   TPdfCatalog* root_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "pdf/PdfJpegImage.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -79,11 +80,13 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const toolkit::TGraphic&
       // Four bytes read and written per pixel, the fourth written over by the
       // next pixel; the last pixel of a row byte by byte, so that nothing is
       // read or written past the row.
-      for (; i + 3 < rowBytes; i += 3) {
-        uint32_t v;
-        std::memcpy(&v, bgr + i, 4);
-        v = __builtin_bswap32(v) >> 8;  // little-endian: B G R x becomes R G B 0
-        std::memcpy(rgb + i, &v, 4);
+      if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 3 < rowBytes; i += 3) {
+          uint32_t v;
+          std::memcpy(&v, bgr + i, 4);
+          v = __builtin_bswap32(v) >> 8;  // B G R x becomes R G B 0
+          std::memcpy(rgb + i, &v, 4);
+        }
       }
       for (; i < rowBytes; i += 3) {
         rgb[i] = bgr[i + 2];

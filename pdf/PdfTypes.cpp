@@ -746,26 +746,6 @@ char* WriteEscapedText(char* out, std::string_view text) {
     }
   }
 #else
-  // Eight bytes at a time while none of them can take a backslash, byte by
-  // byte through the others.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const auto mayEscape = [&](uint64_t v) {
-    return ((v - kOnes * 0x20) & ~v & kHigh) | hasZeroByte(v ^ (kOnes * '(')) | hasZeroByte(v ^ (kOnes * ')')) |
-           hasZeroByte(v ^ (kOnes * '\\'));
-  };
-  while (end - in >= 8) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    if (mayEscape(word) == 0) {
-      std::memcpy(p, &word, 8);
-      p += 8;
-    } else {
-      for (int k = 0; k < 8; ++k) one(in[k]);
-    }
-    in += 8;
-  }
   while (in != end) one(*in++);
 #endif
   return p;

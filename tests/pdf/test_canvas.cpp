@@ -119,6 +119,21 @@ TEST_F(CanvasTest, DashArrays) {
   for (const Case& c : cases) EXPECT_EQ(Lines([&](TPdfCanvas& cv) { cv.SetDash(c.Array, c.Phase); }), c.Expected);
 }
 
+// Lines go where the content stream stands, as any write to it would: over
+// what is there when a caller moved its position back.
+TEST_F(CanvasTest, LinesAreWrittenWhereTheContentStreamStands) {
+  toolkit::TMemoryStream& data = Canvas().Contents()->Data();
+  ASSERT_EQ(Bytes(Canvas()), "/F0 10 Tf\n");
+  data.SetPosition(3);
+  Canvas().SetRGBFillColor(0);
+  EXPECT_EQ(Bytes(Canvas()), "/F00 0 0 rg\n");
+  data.SetPosition(0);
+  Canvas().TextRect(MakePdfRect(10, 20, 30, 0), "x", taLeftJustify, false);
+  EXPECT_EQ(Bytes(Canvas()), "BT\n10 11.5 Td\n(x) Tj\nET\n");
+  Canvas().MoveTo(1, 2);
+  EXPECT_EQ(Bytes(Canvas()), "BT\n10 11.5 Td\n(x) Tj\nET\n1 2 m\n");
+}
+
 TEST_F(CanvasTest, ColourOperands) {
   struct Case {
     TColor Color;
