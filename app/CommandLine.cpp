@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/programme.h"
-#include "app/widgets/AnsiText.h"
-#include "app/widgets/Dialogs.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Dialogs.h"
 #include "toolkit/Exception.h"
 
 #include <QRegularExpression>
@@ -17,13 +17,13 @@ namespace {
 // The factor keys of the usage and the points they stand for.
 struct TFactorKey {
   const char* Key;
-  int32_t TPatientSheet::*Field;
+  int32_t engine::TPatientSheet::*Field;
 };
 
 constexpr TFactorKey kFactorKeys[] = {
-    {"C", &TPatientSheet::PointsC},   {"H", &TPatientSheet::PointsH},  {"A2", &TPatientSheet::PointsA2},
-    {"D", &TPatientSheet::PointsD},   {"S2", &TPatientSheet::PointsS2}, {"V", &TPatientSheet::PointsV},
-    {"A", &TPatientSheet::PointsA},   {"Sc", &TPatientSheet::PointsSc},
+    {"C", &engine::TPatientSheet::PointsC},   {"H", &engine::TPatientSheet::PointsH},  {"A2", &engine::TPatientSheet::PointsA2},
+    {"D", &engine::TPatientSheet::PointsD},   {"S2", &engine::TPatientSheet::PointsS2}, {"V", &engine::TPatientSheet::PointsV},
+    {"A", &engine::TPatientSheet::PointsA},   {"Sc", &engine::TPatientSheet::PointsSc},
 };
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
@@ -138,21 +138,21 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 int RunCommandLineExport(const TCommandLineExport& request) {
   // The dialogs' window is the export's own only while it lives.
   struct TMainWindowScope {
-    explicit TMainWindowScope(QWidget& window) { SetMainWindow(&window); }
-    ~TMainWindowScope() { SetMainWindow(nullptr); }
+    explicit TMainWindowScope(QWidget& window) { widgets::SetMainWindow(&window); }
+    ~TMainWindowScope() { widgets::SetMainWindow(nullptr); }
   };
   try {
     Tprogramform form;
     const TMainWindowScope scope(form);
     // What showing the window runs first.
-    TScoreEngine& engine = form.Engine();
+    engine::TScoreEngine& engine = form.Engine();
     engine.FlatRadioButton1Click(&form);
     if (request.Nom) form.EditNOM->SetText(*request.Nom);
     if (request.Prenom) form.EditPRENOM->SetText(*request.Prenom);
     if (request.Naissance) form.EditNAISSANCE->SetText(*request.Naissance);
-    if (request.Examen) engine.EditEXAMEN.SetText(ToAnsi(*request.Examen));
+    if (request.Examen) engine.EditEXAMEN.SetText(widgets::ToAnsi(*request.Examen));
     if (request.Oui) {
-      for (const TAnswerFactor& factor : engine.Factors()) {
+      for (const engine::TAnswerFactor& factor : engine.Factors()) {
         const auto key = std::find_if(std::begin(kFactorKeys), std::end(kFactorKeys),
                                       [&factor](const TFactorKey& f) { return f.Field == factor.Field; });
         const bool yes = std::find(request.Oui->begin(), request.Oui->end(), key->Key) != request.Oui->end();
@@ -162,7 +162,7 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
     return 0;
   } catch (const toolkit::Exception& error) {
-    std::fprintf(stderr, "%s\n", FromAnsi(error.Message()).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   }

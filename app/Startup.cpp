@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 
 #include "app/programme.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Locale.h"
+#include "widgets/Application.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Locale.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "pdf/PdfFonts.h"
@@ -22,30 +22,30 @@
 namespace kestravo::app {
 
 TApplicationSetup::TApplicationSetup()
-    : translator_(InstallFrenchTranslations()),
+    : translator_(widgets::InstallFrenchTranslations()),
       fonts_(std::make_unique<pdf::TStandardFontsRegistration>()),
       imageCreators_(std::make_unique<pdf::TImageCreatorsRegistration>()) {}
 
 TApplicationSetup::~TApplicationSetup() = default;
 
 std::unique_ptr<TApplicationSetup> PrepareApplication() {
-  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+  QApplication::setApplicationName(QString::fromUtf8(widgets::kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral("3.2"));
-  InstallFontSubstitutes();
-  ApplyUserLocale(QLocale::system());
+  widgets::InstallFontSubstitutes();
+  widgets::ApplyUserLocale(QLocale::system());
   return std::make_unique<TApplicationSetup>();
 }
 
 TWindowSet::TWindowSet() {
   programform_ = std::make_unique<Tprogramform>();
   programform = programform_.get();
-  SetMainWindow(programform);
+  widgets::SetMainWindow(programform);
   QObject::connect(programform, &Tprogramform::Terminate, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-  formuleForm_ = std::make_unique<TFormuleForm>();
+  formuleForm_ = std::make_unique<info::TFormuleForm>();
   FormuleForm = formuleForm_.get();
-  proposForm_ = std::make_unique<TProposForm>();
+  proposForm_ = std::make_unique<info::TProposForm>();
   ProposForm = proposForm_.get();
-  quickReportImage_ = std::make_unique<TQuickReportImage>();
+  quickReportImage_ = std::make_unique<sheets::TQuickReportImage>();
   QuickReportImage = quickReportImage_.get();
 }
 
@@ -56,7 +56,7 @@ TWindowSet::~TWindowSet() {
   proposForm_.reset();
   FormuleForm = nullptr;
   formuleForm_.reset();
-  SetMainWindow(nullptr);
+  widgets::SetMainWindow(nullptr);
   programform = nullptr;
   programform_.reset();
 }

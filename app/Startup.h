@@ -13,12 +13,18 @@ class TStandardFontsRegistration;
 class TImageCreatorsRegistration;
 }  // namespace kestravo::pdf
 
+namespace kestravo::info {
+class TFormuleForm;
+class TProposForm;
+}  // namespace kestravo::info
+
+namespace kestravo::sheets {
+class TQuickReportImage;
+}  // namespace kestravo::sheets
+
 namespace kestravo::app {
 
 class Tprogramform;
-class TFormuleForm;
-class TProposForm;
-class TQuickReportImage;
 
 // What the application sets up before its windows and keeps until the end of
 // the message loop: the French translations and the PDF writer's registered
@@ -54,9 +60,9 @@ class TWindowSet {
 
  private:
   std::unique_ptr<Tprogramform> programform_;
-  std::unique_ptr<TFormuleForm> formuleForm_;
-  std::unique_ptr<TProposForm> proposForm_;
-  std::unique_ptr<TQuickReportImage> quickReportImage_;
+  std::unique_ptr<info::TFormuleForm> formuleForm_;
+  std::unique_ptr<info::TProposForm> proposForm_;
+  std::unique_ptr<sheets::TQuickReportImage> quickReportImage_;
 };
 
 // SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl+C in a terminal) end

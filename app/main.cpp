@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/programme.h"
-#include "app/widgets/ErrorDisplay.h"
+#include "widgets/ErrorDisplay.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #ifdef KESTRAVO_SANITIZER_DEFAULTS
-#include "tests/support/SanitizerDefaults.h"
+#include "sanitizer/SanitizerDefaults.h"
 #endif
 
 namespace {
@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
       // No window is shown, so no display is needed.
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       qInstallMessageHandler(Silent);
-      kestravo::app::TApplication application(argc, argv);
+      kestravo::widgets::TApplication application(argc, argv);
       const auto setup = kestravo::app::PrepareApplication();
       return kestravo::app::RunCommandLineExport(command.Export);
     }
     case kestravo::app::TCommandLine::clWindow: break;
   }
-  kestravo::app::TApplication application(argc, argv);
+  kestravo::widgets::TApplication application(argc, argv);
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   const kestravo::app::TQuitOnSignals quitOnSignals;

@@ -1,11 +1,11 @@
 #include "app/programme.h"
 
-#include "app/widgets/AnsiText.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/Credits.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/ErrorDisplay.h"
-#include "app/widgets/Pictures.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Credits.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/Pictures.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
@@ -23,9 +23,9 @@
 namespace kestravo::app {
 
 Tprogramform* programform = nullptr;
-TFormuleForm* FormuleForm = nullptr;
-TProposForm* ProposForm = nullptr;
-TQuickReportImage* QuickReportImage = nullptr;
+info::TFormuleForm* FormuleForm = nullptr;
+info::TProposForm* ProposForm = nullptr;
+sheets::TQuickReportImage* QuickReportImage = nullptr;
 
 namespace {
 
@@ -71,18 +71,18 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   setObjectName(QStringLiteral("programform"));
   setWindowTitle(Utf8("KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s"));
   setFixedSize(804, 596);
-  setFont(ControlFont(kSansSerif, 11));
+  setFont(widgets::ControlFont(kSansSerif, 11));
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ToQColor(kOlive));
+  palette.setColor(QPalette::Window, widgets::ToQColor(kOlive));
   palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(palette);
   setAutoFillBackground(true);
 
-  magnetic_ = new TMagnetic(*this);
+  magnetic_ = new widgets::TMagnetic(*this);
   magnetic_->Watch(*this);
 
   // The electrocardiogram lies behind the labels and fields.
-  auto* ecg = new TImage(this, RenderPicture(TPicture::Electrocardiogram), QRect(24, 32, 377, 393));
+  auto* ecg = new widgets::TImage(this, RenderPicture(widgets::TPicture::Electrocardiogram), QRect(24, 32, 377, 393));
   ecg->setObjectName(QStringLiteral("ImageECG"));
   magnetic_->Watch(*ecg);
 
@@ -99,7 +99,7 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   // F1 anywhere in the window, before the focused control sees it.
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   f1->setContext(Qt::WindowShortcut);
-  connect(f1, &QShortcut::activated, this, [this] { GuardedCall([this] { help_.ShowContext(0); }); });
+  connect(f1, &QShortcut::activated, this, [this] { widgets::GuardedCall([this] { help_.ShowContext(0); }); });
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
@@ -112,13 +112,13 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
 Tprogramform::~Tprogramform() = default;
 
 void Tprogramform::BuildLabels() {
-  const QFont normal = ControlFont(kArial, 11);
-  const QFont bold = ControlFont(kArial, 11, true);
+  const QFont normal = widgets::ControlFont(kArial, 11);
+  const QFont bold = widgets::ControlFont(kArial, 11, true);
   const QColor white = Qt::white;
-  const QColor gold = ToQColor(kGold);
+  const QColor gold = widgets::ToQColor(kGold);
   auto label = [this](const QString& caption, QRect bounds, const QFont& font, const QColor& color,
                       Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new TLabel(this, caption, bounds, font, color, alignment);
+    auto* l = new widgets::TLabel(this, caption, bounds, font, color, alignment);
     magnetic_->Watch(*l);
     return l;
   };
@@ -132,43 +132,43 @@ void Tprogramform::BuildLabels() {
   label(Utf8("Score CHADS2 VASc"), {26, 383, 239, 20}, bold, gold);
   label(Utf8("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"), {26, 407, 239, 20}, bold, gold);
   label(Utf8("%"), {266, 407, 23, 20}, bold, gold);
-  label(Utf8(credits::kCreditLine), {145, 538, 513, 25}, ControlFont(kArial, 19), ToQColor(kCream),
+  label(Utf8(widgets::credits::kCreditLine), {145, 538, 513, 25}, widgets::ControlFont(kArial, 19), widgets::ToQColor(kCream),
         Qt::AlignHCenter | Qt::AlignTop)
       ->setObjectName(QStringLiteral("LabelCredit"));
 
-  EmailLink = new TAsUrlLabel(this, Utf8(credits::kMailAddress),
-                              QUrl(QStringLiteral("mailto:") + Utf8(credits::kMailAddress)));
+  EmailLink = new widgets::TAsUrlLabel(this, Utf8(widgets::credits::kMailAddress),
+                              QUrl(QStringLiteral("mailto:") + Utf8(widgets::credits::kMailAddress)));
   EmailLink->setObjectName(QStringLiteral("EmailLink"));
   EmailLink->setGeometry(288, 560, 227, 22);
-  EmailLink->setFont(ControlFont(kArial, 19));
+  EmailLink->setFont(widgets::ControlFont(kArial, 19));
   EmailLink->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  EmailLink->SetColors(ToQColor(kCream), ToQColor(kPaleYellow));
+  EmailLink->SetColors(widgets::ToQColor(kCream), widgets::ToQColor(kPaleYellow));
 }
 
 void Tprogramform::BuildFields() {
-  const QFont font = ControlFont(kSansSerif, 11);
+  const QFont font = widgets::ControlFont(kSansSerif, 11);
   auto field = [&font](auto* edit, const char* name, int top) {
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(288, top, 105, 19);
     edit->setFont(font);
-    edit->SetColors(Qt::white, ToQColor(kGold), Qt::black);
+    edit->SetColors(Qt::white, widgets::ToQColor(kGold), Qt::black);
     return edit;
   };
-  EditNOM = field(new TFlatEdit(this), "EditNOM", 19);
+  EditNOM = field(new widgets::TFlatEdit(this), "EditNOM", 19);
   EditNOM->SetUpperCase(true);
   EditNOM->SetText(Utf8("AURICULAIRE"));
-  EditPRENOM = field(new TFlatEdit(this), "EditPRENOM", 43);
+  EditPRENOM = field(new widgets::TFlatEdit(this), "EditPRENOM", 43);
   EditPRENOM->SetText(Utf8("Guillaume"));
-  EditNAISSANCE = field(new TFlatMaskEdit(this), "EditNAISSANCE", 67);
+  EditNAISSANCE = field(new widgets::TFlatMaskEdit(this), "EditNAISSANCE", 67);
   EditNAISSANCE->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
-  EditEXAMEN = field(new TFlatMaskEdit(this), "EditEXAMEN", 91);
+  EditEXAMEN = field(new widgets::TFlatMaskEdit(this), "EditEXAMEN", 91);
   EditEXAMEN->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
   EditEXAMEN->setReadOnly(true);
   EditEXAMEN->SetDragOnPress(true);
   EditEXAMEN->setCursor(Qt::ArrowCursor);
-  EDITCHADS = field(new TFlatEdit(this), "EDITCHADS", 383);
-  EDITRISQUE = field(new TFlatEdit(this), "EDITRISQUE", 407);
-  for (TFlatEdit* result : {EDITCHADS, EDITRISQUE}) {
+  EDITCHADS = field(new widgets::TFlatEdit(this), "EDITCHADS", 383);
+  EDITRISQUE = field(new widgets::TFlatEdit(this), "EDITRISQUE", 407);
+  for (widgets::TFlatEdit* result : {EDITCHADS, EDITRISQUE}) {
     result->setReadOnly(true);
     result->SetDragOnPress(true);
     result->setCursor(Qt::ArrowCursor);
@@ -176,26 +176,26 @@ void Tprogramform::BuildFields() {
 }
 
 void Tprogramform::BuildAnswers() {
-  const QFont font = ControlFont(kSansSerif, 11);
-  const QColor gold = ToQColor(kGold);
+  const QFont font = widgets::ControlFont(kSansSerif, 11);
+  const QColor gold = widgets::ToQColor(kGold);
   for (const TAnswerRow& row : kAnswerRows) {
-    auto* box = new TFlatGroupBox(this);
+    auto* box = new widgets::TFlatGroupBox(this);
     box->setObjectName(QLatin1String(row.GroupBox));
     box->setGeometry(288, row.Top, 105, 19);
     box->SetColors(gold, gold);
-    auto* yes = new TFlatRadioButton(QStringLiteral("oui"), box);
+    auto* yes = new widgets::TFlatRadioButton(QStringLiteral("oui"), box);
     yes->setObjectName(QLatin1String(row.Yes));
     yes->setGeometry(8, 1, 41, 17);
-    auto* no = new TFlatRadioButton(QStringLiteral("non"), box);
+    auto* no = new widgets::TFlatRadioButton(QStringLiteral("non"), box);
     no->setObjectName(QLatin1String(row.No));
     no->setGeometry(56, 1, 41, 17);
-    for (TFlatRadioButton* button : {yes, no}) {
+    for (widgets::TFlatRadioButton* button : {yes, no}) {
       button->setFont(font);
       button->SetColors(gold, Qt::white);
     }
   }
-  auto find = [this](const char* name) { return findChild<TFlatRadioButton*>(QLatin1String(name)); };
-  auto box = [this](const char* name) { return findChild<TFlatGroupBox*>(QLatin1String(name)); };
+  auto find = [this](const char* name) { return findChild<widgets::TFlatRadioButton*>(QLatin1String(name)); };
+  auto box = [this](const char* name) { return findChild<widgets::TFlatGroupBox*>(QLatin1String(name)); };
   FlatGroupBox1 = box("FlatGroupBox1");
   FlatGroupBox2 = box("FlatGroupBox2");
   FlatGroupBox3 = box("FlatGroupBox3");
@@ -222,7 +222,7 @@ void Tprogramform::BuildAnswers() {
   RadioButton6 = find("RadioButton6");
 }
 
-std::array<TFlatRadioButton*, 16> Tprogramform::AnswerButtons() const {
+std::array<widgets::TFlatRadioButton*, 16> Tprogramform::AnswerButtons() const {
   return {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3, FlatRadioButton4,
           FlatRadioButton5, FlatRadioButton6, FlatRadioButton7, FlatRadioButton8,
           FlatRadioButton9, FlatRadioButton10, RadioButton1,     RadioButton2,
@@ -230,14 +230,14 @@ std::array<TFlatRadioButton*, 16> Tprogramform::AnswerButtons() const {
 }
 
 void Tprogramform::BuildChart() {
-  Chart1 = new TScoreChart(this);
+  Chart1 = new widgets::TScoreChart(this);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setGeometry(412, 8, 373, 369);
-  Chart1->SetBackImage(RenderPicture(TPicture::GreyDisc));
+  Chart1->SetBackImage(RenderPicture(widgets::TPicture::GreyDisc));
   Chart1->setFocusPolicy(Qt::StrongFocus);
 
   // The export chart: beyond the client width, never seen, in print colours.
-  Chart2 = new TScoreChart(this);
+  Chart2 = new widgets::TScoreChart(this);
   Chart2->setObjectName(QStringLiteral("Chart2"));
   Chart2->setGeometry(1015, 32, 449, 350);
   Chart2->SetPrintColors();
@@ -249,46 +249,46 @@ void Tprogramform::BuildChart() {
 void Tprogramform::BuildButtons() {
   struct TButton {
     int Left;
-    TPicture Picture;
+    widgets::TPicture Picture;
     const char* Caption;
     const char* Name;
-    TImage* Tprogramform::*Member;
+    widgets::TImage* Tprogramform::*Member;
     void (Tprogramform::*Command)();
   };
   const TButton buttons[] = {
-      {412, TPicture::ButtonNew, "Nouveau", "Image5", &Tprogramform::Image5, &Tprogramform::Image5Click},
-      {466, TPicture::ButtonPrint, "Imprimer", "Image11", &Tprogramform::Image11, &Tprogramform::Image11Click},
-      {520, TPicture::ButtonExport, "Exporter", "Image9", &Tprogramform::Image9, &Tprogramform::Image9Click},
-      {574, TPicture::ButtonResults, "R\xC3\xA9sultats", "Image2", &Tprogramform::Image2, &Tprogramform::Image2Click},
-      {628, TPicture::ButtonAbout, "A propos", "Image7", &Tprogramform::Image7, &Tprogramform::Image7Click},
-      {682, TPicture::ButtonHelp, "Aide", "Image8", &Tprogramform::Image8, &Tprogramform::Image8Click},
-      {736, TPicture::ButtonQuit, "Quitter", "ImageQuit", &Tprogramform::ImageQuit,
+      {412, widgets::TPicture::ButtonNew, "Nouveau", "Image5", &Tprogramform::Image5, &Tprogramform::Image5Click},
+      {466, widgets::TPicture::ButtonPrint, "Imprimer", "Image11", &Tprogramform::Image11, &Tprogramform::Image11Click},
+      {520, widgets::TPicture::ButtonExport, "Exporter", "Image9", &Tprogramform::Image9, &Tprogramform::Image9Click},
+      {574, widgets::TPicture::ButtonResults, "R\xC3\xA9sultats", "Image2", &Tprogramform::Image2, &Tprogramform::Image2Click},
+      {628, widgets::TPicture::ButtonAbout, "A propos", "Image7", &Tprogramform::Image7, &Tprogramform::Image7Click},
+      {682, widgets::TPicture::ButtonHelp, "Aide", "Image8", &Tprogramform::Image8, &Tprogramform::Image8Click},
+      {736, widgets::TPicture::ButtonQuit, "Quitter", "ImageQuit", &Tprogramform::ImageQuit,
        &Tprogramform::PopupMenu1Popup},
   };
-  const QFont font = ControlFont(kArial, 11);
+  const QFont font = widgets::ControlFont(kArial, 11);
   for (const TButton& b : buttons) {
-    auto* image = new TImage(this, RenderPicture(b.Picture), QRect(b.Left, 381, 48, 48));
+    auto* image = new widgets::TImage(this, RenderPicture(b.Picture), QRect(b.Left, 381, 48, 48));
     image->setObjectName(QLatin1String(b.Name));
     image->SetButton(true);
     magnetic_->Watch(*image);
     this->*b.Member = image;
     const auto command = b.Command;
-    connect(image, &TImage::Clicked, this, [this, command] { GuardedCall([this, command] { (this->*command)(); }); });
-    auto* caption = new TLabel(this, Utf8(b.Caption), QRect(b.Left, 427, 48, 18), font, Qt::white, Qt::AlignCenter);
+    connect(image, &widgets::TImage::Clicked, this, [this, command] { widgets::GuardedCall([this, command] { (this->*command)(); }); });
+    auto* caption = new widgets::TLabel(this, Utf8(b.Caption), QRect(b.Left, 427, 48, 18), font, Qt::white, Qt::AlignCenter);
     caption->setObjectName(QLatin1String(b.Name) + QStringLiteral("Caption"));
     magnetic_->Watch(*caption);
   }
 }
 
 void Tprogramform::BuildFooter() {
-  FooterBand = new TGradPan(this);
+  FooterBand = new widgets::TGradPan(this);
   FooterBand->setObjectName(QStringLiteral("FooterBand"));
   FooterBand->setGeometry(0, 456, 804, 73);
-  FooterBand->SetColor(ToQColor(kGold));
-  auto* banner = new TImage(FooterBand, RenderPicture(TPicture::Banner), QRect(152, 7, 465, 59));
+  FooterBand->SetColor(widgets::ToQColor(kGold));
+  auto* banner = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::Banner), QRect(152, 7, 465, 59));
   banner->setObjectName(QStringLiteral("ImageBanner"));
   magnetic_->Watch(*banner);
-  auto* mark = new TImage(FooterBand, RenderPicture(TPicture::TradeMark), QRect(552, 8, 107, 37));
+  auto* mark = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::TradeMark), QRect(552, 8, 107, 37));
   mark->setObjectName(QStringLiteral("ImageTradeMark"));
   magnetic_->Watch(*mark);
 }
@@ -305,17 +305,17 @@ void Tprogramform::BuildTabOrder() {
 
 void Tprogramform::BuildExport() {
   // Beyond the client width with the export chart: the holder of its snapshot.
-  ImageCopy = new TImage(this, QImage(), QRect(995, 248, 393, 313));
+  ImageCopy = new widgets::TImage(this, QImage(), QRect(995, 248, 393, 313));
   ImageCopy->setObjectName(QStringLiteral("ImageCopy"));
-  pdfSheet_ = std::make_unique<TPdfSheet>();
+  pdfSheet_ = std::make_unique<sheets::TPdfSheet>();
 
-  SaveDialogPDF = new TSaveDialog(this);
+  SaveDialogPDF = new widgets::TSaveDialog(this);
   SaveDialogPDF->setObjectName(QStringLiteral("SaveDialogPDF"));
   SaveDialogPDF->setWindowTitle(Utf8(" Cr\xC3\xA9" "er un document PDF"));
   SaveDialogPDF->SetFilter(QStringLiteral(" Fichiers Acrobat Format (*.PDF)"), QStringLiteral("*.pdf"));
   SaveDialogPDF->SetDefaultExt(QStringLiteral("pdf"));
   SaveDialogPDF->SetInitialDir(ExportFolder());
-  SaveDialogPDF->OnShow = [this](TSaveDialog&) { SaveDialogPDFShow(); };
+  SaveDialogPDF->OnShow = [this](widgets::TSaveDialog&) { SaveDialogPDFShow(); };
 }
 
 QString Tprogramform::ExportFolder() {
@@ -332,17 +332,17 @@ void Tprogramform::FormCreate() {
 void Tprogramform::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
-  GuardedCall([this] { engine_.FlatRadioButton1Click(this); });
+  widgets::GuardedCall([this] { engine_.FlatRadioButton1Click(this); });
   Chart1->setFocus(Qt::OtherFocusReason);
 }
 
 void Tprogramform::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
-  GuardedCall([this] { PopupMenu1Popup(); });
+  widgets::GuardedCall([this] { PopupMenu1Popup(); });
 }
 
 void Tprogramform::PopupMenu1Popup() {
-  if (CenteredMessageDlg(Utf8(kQuitQuestion), mtConfirmation, {mbYes, mbNo}) == mrYes) emit Terminate();
+  if (CenteredMessageDlg(Utf8(kQuitQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) == widgets::mrYes) emit Terminate();
 }
 
 void Tprogramform::Image5Click() {
@@ -350,15 +350,15 @@ void Tprogramform::Image5Click() {
   EditNOM->setFocus(Qt::OtherFocusReason);
 }
 
-TSheetSource Tprogramform::SheetSource() {
-  return TSheetSource{EditNOM->text(), EditPRENOM->text(), EditNAISSANCE->Text(), EditEXAMEN->Text(),
+sheets::TSheetSource Tprogramform::SheetSource() {
+  return sheets::TSheetSource{EditNOM->text(), EditPRENOM->text(), EditNAISSANCE->Text(), EditEXAMEN->Text(),
                       engine_.Sheet(), *Chart1, *Chart2, *this};
 }
 
-TPdfSheet& Tprogramform::PdfSheet() { return *pdfSheet_; }
+sheets::TPdfSheet& Tprogramform::PdfSheet() { return *pdfSheet_; }
 
 void Tprogramform::Image11Click() {
-  if (CenteredMessageDlg(Utf8(kPrintQuestion), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  if (CenteredMessageDlg(Utf8(kPrintQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) != widgets::mrYes) return;
   if (QuickReportImage) QuickReportImage->PrintSheet(SheetSource());
 }
 
@@ -372,9 +372,9 @@ void Tprogramform::Image9Click() {
 void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& chooseFile) {
   // The export chart in print colours, as a bitmap on the clipboard.
   PrepareExportChart(*Chart1, *Chart2);
-  Clipboard().SetBitmap(Chart2->RenderToBitmap());
+  widgets::Clipboard().SetBitmap(Chart2->RenderToBitmap());
   // Another program may have replaced it meanwhile: that ends the export here.
-  ImageCopy->SetPicture(Clipboard().Bitmap());
+  ImageCopy->SetPicture(widgets::Clipboard().Bitmap());
   raise();
   activateWindow();
   PdfSheet().FillValues(SheetSource());
@@ -385,9 +385,9 @@ void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& choo
   // From now on, for the rest of the run.
   toolkit::FormatSettings().DateSeparator = ' ';
   SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
-                             FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
+                             widgets::FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
   if (const std::optional<QString> file = chooseFile()) PdfSheet().WriteFile(*file);
-  Clipboard().Clear();
+  widgets::Clipboard().Clear();
 }
 
 void Tprogramform::SaveDialogPDFShow() {
@@ -398,23 +398,23 @@ void Tprogramform::SaveDialogPDFShow() {
 }
 
 void Tprogramform::Image2Click() {
-  if (FormuleForm) ShowModalCentred(*FormuleForm);
+  if (FormuleForm) widgets::ShowModalCentred(*FormuleForm);
 }
 
 void Tprogramform::Image7Click() {
-  if (ProposForm) ShowModalCentred(*ProposForm);
+  if (ProposForm) widgets::ShowModalCentred(*ProposForm);
 }
 
 void Tprogramform::Image8Click() { help_.ShowContents(); }
 
-void Tprogramform::BindField(TTextField& model, TFlatEdit& edit, bool editable) {
-  auto* mask = qobject_cast<TFlatMaskEdit*>(&edit);
+void Tprogramform::BindField(engine::TTextField& model, widgets::TFlatEdit& edit, bool editable) {
+  auto* mask = qobject_cast<widgets::TFlatMaskEdit*>(&edit);
   auto shown = [&edit, mask] { return mask ? mask->Text() : edit.text(); };
-  model.OnChange = [&edit, mask, shown](TTextField& field) {
+  model.OnChange = [&edit, mask, shown](engine::TTextField& field) {
     // The user's own edit coming back: the field keeps what was typed (letters
     // the code page lacks included), its caret and its modified state.
-    if (ToAnsi(shown()) == field.Text()) return;
-    const QString text = FromAnsi(field.Text());
+    if (widgets::ToAnsi(shown()) == field.Text()) return;
+    const QString text = widgets::FromAnsi(field.Text());
     if (mask) {
       mask->SetText(text);
     } else {
@@ -427,19 +427,19 @@ void Tprogramform::BindField(TTextField& model, TFlatEdit& edit, bool editable) 
   // The user's edits go back into the model; setting the text the model holds
   // notifies nobody, so the two never chase each other.
   connect(&edit, &QLineEdit::textChanged, this, [&model, shown] {
-    GuardedCall([&model, &shown] { model.SetText(ToAnsi(shown())); });
+    widgets::GuardedCall([&model, &shown] { model.SetText(widgets::ToAnsi(shown())); });
   });
 }
 
 void Tprogramform::MirrorChart() { Chart1->AssignModel(engine_.Chart1); }
 
 void Tprogramform::BindEngine() {
-  for (TAnswerButton* model : engine_.Buttons()) {
-    auto* button = findChild<TFlatRadioButton*>(QString::fromStdString(model->Name()));
+  for (engine::TAnswerButton* model : engine_.Buttons()) {
+    auto* button = findChild<widgets::TFlatRadioButton*>(QString::fromStdString(model->Name()));
     if (!button) throw toolkit::Exception("Tprogramform --no widget for " + model->Name());
-    model->OnChange = [button](TAnswerButton& sender) { button->setChecked(sender.Checked()); };
+    model->OnChange = [button](engine::TAnswerButton& sender) { button->setChecked(sender.Checked()); };
     model->OnChange(*model);
-    button->SetOnClick([model] { GuardedCall([model] { model->Click(); }); });
+    button->SetOnClick([model] { widgets::GuardedCall([model] { model->Click(); }); });
   }
   BindField(engine_.EditNOM, *EditNOM, true);
   BindField(engine_.EditPRENOM, *EditPRENOM, true);
@@ -448,8 +448,8 @@ void Tprogramform::BindEngine() {
   BindField(engine_.EDITCHADS, *EDITCHADS, false);
   BindField(engine_.EDITRISQUE, *EDITRISQUE, false);
 
-  Chart2->AddSeries(std::make_unique<TBarSeries>(QStringLiteral("BarSeries1")));
-  engine_.Chart1.OnChange = [this](TScoreChartModel&) { MirrorChart(); };
+  Chart2->AddSeries(std::make_unique<widgets::TBarSeries>(QStringLiteral("BarSeries1")));
+  engine_.Chart1.OnChange = [this](engine::TScoreChartModel&) { MirrorChart(); };
   MirrorChart();
 }
 

@@ -2,12 +2,12 @@
 // The main window: the patient's identity, the eight answers, the results, the
 // score chart and the row of picture buttons with the program's commands.
 
-#include "app/engine/ScoreEngine.h"
-#include "app/widgets/FlatControls.h"
-#include "app/widgets/HelpViewer.h"
-#include "app/widgets/Magnetic.h"
-#include "app/widgets/SaveDialog.h"
-#include "app/widgets/ScoreChart.h"
+#include "engine/ScoreEngine.h"
+#include "widgets/FlatControls.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/Magnetic.h"
+#include "widgets/SaveDialog.h"
+#include "widgets/ScoreChart.h"
 #include "sheets/SheetSource.h"
 
 #include <QWidget>
@@ -19,9 +19,17 @@
 
 class QContextMenuEvent;
 
-namespace kestravo::app {
-
+namespace kestravo::sheets {
 class TPdfSheet;
+class TQuickReportImage;
+}  // namespace kestravo::sheets
+
+namespace kestravo::info {
+class TFormuleForm;
+class TProposForm;
+}  // namespace kestravo::info
+
+namespace kestravo::app {
 
 class Tprogramform : public QWidget {
   Q_OBJECT
@@ -44,71 +52,71 @@ class Tprogramform : public QWidget {
   // where "Exporter" shows SaveDialogPDF; errors go to the caller.
   void ExportPdf(const std::function<std::optional<QString>()>& chooseFile);
 
-  THelpViewer& HelpViewer() { return help_; }
+  widgets::THelpViewer& HelpViewer() { return help_; }
   // The state behind the widgets: answers, fields, sheet and chart content.
-  TScoreEngine& Engine() { return engine_; }
-  const TPatientSheet& Sheet() const { return engine_.Sheet(); }
+  engine::TScoreEngine& Engine() { return engine_; }
+  const engine::TPatientSheet& Sheet() const { return engine_.Sheet(); }
   // What the result sheets read, taken from the fields as they are now.
-  TSheetSource SheetSource();
-  TPdfSheet& PdfSheet();
+  sheets::TSheetSource SheetSource();
+  sheets::TPdfSheet& PdfSheet();
 
   // Identity fields.
-  TFlatEdit* EditNOM = nullptr;
-  TFlatEdit* EditPRENOM = nullptr;
-  TFlatMaskEdit* EditNAISSANCE = nullptr;
-  TFlatMaskEdit* EditEXAMEN = nullptr;
+  widgets::TFlatEdit* EditNOM = nullptr;
+  widgets::TFlatEdit* EditPRENOM = nullptr;
+  widgets::TFlatMaskEdit* EditNAISSANCE = nullptr;
+  widgets::TFlatMaskEdit* EditEXAMEN = nullptr;
   // Result fields.
-  TFlatEdit* EDITCHADS = nullptr;
-  TFlatEdit* EDITRISQUE = nullptr;
+  widgets::TFlatEdit* EDITCHADS = nullptr;
+  widgets::TFlatEdit* EDITRISQUE = nullptr;
 
   // The answer pairs, "oui" then "non", in the rows of the screen from top to bottom.
-  TFlatGroupBox* FlatGroupBox1 = nullptr;
-  TFlatGroupBox* FlatGroupBox2 = nullptr;
-  TFlatGroupBox* FlatGroupBox3 = nullptr;
-  TFlatGroupBox* FlatGroupBox4 = nullptr;
-  TFlatGroupBox* FlatGroupBox5 = nullptr;
-  TFlatGroupBox* FlatGroupBox6 = nullptr;
-  TFlatGroupBox* FlatGroupBox7 = nullptr;
-  TFlatGroupBox* FlatGroupBox8 = nullptr;
-  TFlatRadioButton* FlatRadioButton1 = nullptr;
-  TFlatRadioButton* FlatRadioButton2 = nullptr;
-  TFlatRadioButton* FlatRadioButton3 = nullptr;
-  TFlatRadioButton* FlatRadioButton4 = nullptr;
-  TFlatRadioButton* FlatRadioButton5 = nullptr;
-  TFlatRadioButton* FlatRadioButton6 = nullptr;
-  TFlatRadioButton* FlatRadioButton7 = nullptr;
-  TFlatRadioButton* FlatRadioButton8 = nullptr;
-  TFlatRadioButton* FlatRadioButton9 = nullptr;
-  TFlatRadioButton* FlatRadioButton10 = nullptr;
-  TFlatRadioButton* RadioButton1 = nullptr;
-  TFlatRadioButton* RadioButton2 = nullptr;
-  TFlatRadioButton* RadioButton3 = nullptr;
-  TFlatRadioButton* RadioButton4 = nullptr;
-  TFlatRadioButton* RadioButton5 = nullptr;
-  TFlatRadioButton* RadioButton6 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox1 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox2 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox3 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox4 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox5 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox6 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox7 = nullptr;
+  widgets::TFlatGroupBox* FlatGroupBox8 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton1 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton2 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton3 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton4 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton5 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton6 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton7 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton8 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton9 = nullptr;
+  widgets::TFlatRadioButton* FlatRadioButton10 = nullptr;
+  widgets::TFlatRadioButton* RadioButton1 = nullptr;
+  widgets::TFlatRadioButton* RadioButton2 = nullptr;
+  widgets::TFlatRadioButton* RadioButton3 = nullptr;
+  widgets::TFlatRadioButton* RadioButton4 = nullptr;
+  widgets::TFlatRadioButton* RadioButton5 = nullptr;
+  widgets::TFlatRadioButton* RadioButton6 = nullptr;
 
   // The live chart and, outside the visible area, the export chart and the
   // holder of its snapshot.
-  TScoreChart* Chart1 = nullptr;
-  TScoreChart* Chart2 = nullptr;
-  TImage* ImageCopy = nullptr;
+  widgets::TScoreChart* Chart1 = nullptr;
+  widgets::TScoreChart* Chart2 = nullptr;
+  widgets::TImage* ImageCopy = nullptr;
   // The file dialog of the export.
-  TSaveDialog* SaveDialogPDF = nullptr;
+  widgets::TSaveDialog* SaveDialogPDF = nullptr;
 
   // Picture buttons.
-  TImage* Image5 = nullptr;
-  TImage* Image11 = nullptr;
-  TImage* Image9 = nullptr;
-  TImage* Image2 = nullptr;
-  TImage* Image7 = nullptr;
-  TImage* Image8 = nullptr;
-  TImage* ImageQuit = nullptr;
+  widgets::TImage* Image5 = nullptr;
+  widgets::TImage* Image11 = nullptr;
+  widgets::TImage* Image9 = nullptr;
+  widgets::TImage* Image2 = nullptr;
+  widgets::TImage* Image7 = nullptr;
+  widgets::TImage* Image8 = nullptr;
+  widgets::TImage* ImageQuit = nullptr;
 
-  TAsUrlLabel* EmailLink = nullptr;
-  TGradPan* FooterBand = nullptr;
+  widgets::TAsUrlLabel* EmailLink = nullptr;
+  widgets::TGradPan* FooterBand = nullptr;
 
   // The sixteen answer buttons in the engine's order.
-  std::array<TFlatRadioButton*, 16> AnswerButtons() const;
+  std::array<widgets::TFlatRadioButton*, 16> AnswerButtons() const;
 
  signals:
   // The user confirmed "Quitter": the application ends its message loop.
@@ -130,24 +138,21 @@ class Tprogramform : public QWidget {
   static QString ExportFolder();
   void BindEngine();
 
-  void BindField(TTextField& model, TFlatEdit& edit, bool editable);
+  void BindField(engine::TTextField& model, widgets::TFlatEdit& edit, bool editable);
   void MirrorChart();
 
-  TScoreEngine engine_;
-  TMagnetic* magnetic_ = nullptr;
-  THelpViewer help_;
-  std::unique_ptr<TPdfSheet> pdfSheet_;
+  engine::TScoreEngine engine_;
+  widgets::TMagnetic* magnetic_ = nullptr;
+  widgets::THelpViewer help_;
+  std::unique_ptr<sheets::TPdfSheet> pdfSheet_;
 };
 
 // The four windows of the program, created in this order at start-up and
 // destroyed when the message loop has ended.
-class TFormuleForm;
-class TProposForm;
-class TQuickReportImage;
 
 extern Tprogramform* programform;
-extern TFormuleForm* FormuleForm;
-extern TProposForm* ProposForm;
-extern TQuickReportImage* QuickReportImage;
+extern info::TFormuleForm* FormuleForm;
+extern info::TProposForm* ProposForm;
+extern sheets::TQuickReportImage* QuickReportImage;
 
 }  // namespace kestravo::app

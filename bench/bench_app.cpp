@@ -4,10 +4,10 @@
 
 #include "app/Startup.h"
 #include "app/programme.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/ErrorDisplay.h"
-#include "app/widgets/Locale.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/Locale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ constexpr char kChildFlag[] = "--first-paint-child";
 // The child: the program's own start-up; it says "painted" when the main
 // window has painted for the first time, then ends.
 int RunChild(int argc, char** argv) {
-  kestravo::app::TApplication application(argc, argv);
+  kestravo::widgets::TApplication application(argc, argv);
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   struct TFirstPaint : QObject {
@@ -79,7 +79,7 @@ void BM_ProcessStartToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_ProcessStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RecomputeAndRepaintChart(benchmark::State& state) {
-  kestravo::app::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
   Tprogramform form;
   form.show();
   QCoreApplication::processEvents();
@@ -95,9 +95,9 @@ void BM_RecomputeAndRepaintChart(benchmark::State& state) {
 BENCHMARK(BM_RecomputeAndRepaintChart)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportClickToClosedFile(benchmark::State& state) {
-  kestravo::app::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
   Tprogramform form;
-  kestravo::app::SetMainWindow(&form);
+  kestravo::widgets::SetMainWindow(&form);
   form.show();
   QCoreApplication::processEvents();
   QTemporaryDir folder;
@@ -105,8 +105,8 @@ void BM_ExportClickToClosedFile(benchmark::State& state) {
   QString target;
   bool failed = false;
   // The benchmark answers the file dialog as a user would: a name, then "Enregistrer".
-  kestravo::app::SetModalHookForTesting([&](QWidget& modal) {
-    auto* dialog = qobject_cast<kestravo::app::TSaveDialog*>(&modal);
+  kestravo::widgets::SetModalHookForTesting([&](QWidget& modal) {
+    auto* dialog = qobject_cast<kestravo::widgets::TSaveDialog*>(&modal);
     auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
     auto* box = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
     if (!edit || !box) {
@@ -128,8 +128,8 @@ void BM_ExportClickToClosedFile(benchmark::State& state) {
     QFile::remove(target);
     state.ResumeTiming();
   }
-  kestravo::app::SetModalHookForTesting({});
-  kestravo::app::SetMainWindow(nullptr);
+  kestravo::widgets::SetModalHookForTesting({});
+  kestravo::widgets::SetMainWindow(nullptr);
 }
 BENCHMARK(BM_ExportClickToClosedFile)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   SelfPath() = argv[0];
   benchmark::Initialize(&argc, argv);
   QApplication application(argc, argv);
-  kestravo::app::InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

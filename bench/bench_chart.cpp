@@ -1,7 +1,7 @@
 // Painting the score chart alone: the live chart at its size with its back
 // image, and the export copy in print colours.
-#include "app/widgets/Pictures.h"
-#include "app/widgets/ScoreChart.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScoreChart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,15 +12,15 @@
 #include <cstdlib>
 #include <memory>
 
-using namespace kestravo::app;
+using namespace kestravo::widgets;
 
 namespace {
 
-std::unique_ptr<TScoreChart> LiveChart() {
-  auto chart = std::make_unique<TScoreChart>();
+std::unique_ptr<kestravo::widgets::TScoreChart> LiveChart() {
+  auto chart = std::make_unique<kestravo::widgets::TScoreChart>();
   chart->resize(373, 369);
-  chart->SetBackImage(RenderPicture(TPicture::GreyDisc));
-  chart->AddSeries(std::make_unique<TBarSeries>("Series1"));
+  chart->SetBackImage(RenderPicture(kestravo::widgets::TPicture::GreyDisc));
+  chart->AddSeries(std::make_unique<kestravo::widgets::TBarSeries>("Series1"));
   chart->SetTitleFirstLine(QString::fromUtf8("Risque élevé"));
   chart->AddPoint(9, "SCORE", 168);
   chart->AddPoint(15.2, "RISQUE", 168);
@@ -53,7 +53,7 @@ BENCHMARK(BM_RefillAndRenderLiveChart);
 
 void BM_PrepareAndRenderExportChart(benchmark::State& state) {
   auto live = LiveChart();
-  TScoreChart exportChart;
+  kestravo::widgets::TScoreChart exportChart;
   exportChart.resize(449, 350);
   for (auto _ : state) {
     PrepareExportChart(*live, exportChart);
@@ -63,7 +63,7 @@ void BM_PrepareAndRenderExportChart(benchmark::State& state) {
 BENCHMARK(BM_PrepareAndRenderExportChart);
 
 void BM_RenderGreyDisc(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RenderPicture(TPicture::GreyDisc));
+  for (auto _ : state) benchmark::DoNotOptimize(RenderPicture(kestravo::widgets::TPicture::GreyDisc));
 }
 BENCHMARK(BM_RenderGreyDisc);
 

@@ -1,6 +1,6 @@
 // Cost of one answer change (a recomputation with its notifications) and of
 // the text conversions the window and the sheets run on every change.
-#include "app/engine/ScoreEngine.h"
+#include "engine/ScoreEngine.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Format.h"
 
@@ -9,7 +9,7 @@
 using namespace kestravo;
 
 static void BM_AnswerChange(benchmark::State& state) {
-  app::TScoreEngine engine;
+  kestravo::engine::TScoreEngine engine;
   engine.FlatRadioButton1Click();
   bool yes = false;
   for (auto _ : state) {
@@ -22,7 +22,7 @@ static void BM_AnswerChange(benchmark::State& state) {
 BENCHMARK(BM_AnswerChange);
 
 static void BM_Reset(benchmark::State& state) {
-  app::TScoreEngine engine;
+  kestravo::engine::TScoreEngine engine;
   for (auto _ : state) {
     engine.FlatRadioButton9.Click();
     engine.RadioButton1.Click();

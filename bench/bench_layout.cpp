@@ -5,7 +5,7 @@
 #include "layout/PReport.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
-#include "tests/layout/ResultSheetTemplate.h"
+#include "layout/samples/ResultSheetTemplate.h"
 #include "toolkit/Stream.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // that would go to the spooler; and the same page drawn into a picture.
 
 #include "app/programme.h"
-#include "app/widgets/Locale.h"
+#include "widgets/Locale.h"
 #include "sheets/Impression.h"
 
 #include <benchmark/benchmark.h>
@@ -17,12 +17,12 @@
 
 namespace {
 
-using kestravo::app::TQuickReportImage;
+using kestravo::sheets::TQuickReportImage;
 using kestravo::app::Tprogramform;
 
 void BM_PrintJobToPdfFile(benchmark::State& state) {
   Tprogramform form;
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("job.pdf"));
   for (auto _ : state) {
@@ -37,7 +37,7 @@ BENCHMARK(BM_PrintJobToPdfFile)->Unit(benchmark::kMillisecond);
 
 void BM_PaintSheetToImage(benchmark::State& state) {
   Tprogramform form;
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
   report.FillValues(form.SheetSource());
   const double dpi = static_cast<double>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(report.RenderPage(dpi));
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   benchmark::Initialize(&argc, argv);
   QApplication application(argc, argv);
-  kestravo::app::InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,6 @@
 #include "info/InfoWindow.h"
 
-#include "app/widgets/Pictures.h"
+#include "widgets/Pictures.h"
 #include "toolkit/Exception.h"
 
 #include <QContextMenuEvent>
@@ -16,7 +16,7 @@
 // The pictures are resources of the widgets library.
 static void InitInfoPictureResources() { Q_INIT_RESOURCE(pictures); }
 
-namespace kestravo::app {
+namespace kestravo::info {
 
 namespace {
 
@@ -49,7 +49,7 @@ QByteArray WithoutBackdrop(const QByteArray& svg) {
 QImage GreyDiscPicture(const QSize& size) {
   static const bool initialised = (InitInfoPictureResources(), true);
   (void)initialised;
-  QFile file(PictureResource(TPicture::GreyDisc));
+  QFile file(PictureResource(widgets::TPicture::GreyDisc));
   if (!file.open(QIODevice::ReadOnly))
     throw toolkit::Exception("GreyDiscPicture --cannot read " + file.fileName().toStdString());
   QSvgRenderer renderer(WithoutBackdrop(file.readAll()));
@@ -63,19 +63,19 @@ QImage GreyDiscPicture(const QSize& size) {
 }
 
 QImage BannerPicture(const QSize& box) {
-  return RenderPicture(TPicture::Banner, PictureSize(TPicture::Banner).scaled(box, Qt::KeepAspectRatio));
+  return RenderPicture(widgets::TPicture::Banner, PictureSize(widgets::TPicture::Banner).scaled(box, Qt::KeepAspectRatio));
 }
 
-QFont InfoFont(int pixelSize, bool bold) { return ControlFont(QStringLiteral("Arial"), pixelSize, bold); }
+QFont InfoFont(int pixelSize, bool bold) { return widgets::ControlFont(QStringLiteral("Arial"), pixelSize, bold); }
 
 TInfoWindow::TInfoWindow(QWidget* parent, const QString& name, const QString& caption, const QSize& client)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(name);
   setWindowTitle(caption);
   setFixedSize(client);
-  setFont(ControlFont(QStringLiteral("MS Sans Serif"), 11));
+  setFont(widgets::ControlFont(QStringLiteral("MS Sans Serif"), 11));
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ToQColor(kInfoKhaki));
+  palette.setColor(QPalette::Window, widgets::ToQColor(kInfoKhaki));
   setPalette(palette);
   setAutoFillBackground(true);
 }
@@ -99,26 +99,26 @@ QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt:
   return box;
 }
 
-TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
+widgets::TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
                               toolkit::TColor color, Qt::Alignment alignment) {
   const QFont font = InfoFont(pixelSize, bold);
-  return new TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, ToQColor(color), alignment);
+  return new widgets::TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, widgets::ToQColor(color), alignment);
 }
 
-TImage* TInfoWindow::AddDisc(const QRect& bounds) {
-  auto* disc = new TImage(this, GreyDiscPicture(bounds.size()), bounds);
+widgets::TImage* TInfoWindow::AddDisc(const QRect& bounds) {
+  auto* disc = new widgets::TImage(this, GreyDiscPicture(bounds.size()), bounds);
   disc->setObjectName(QStringLiteral("ImageDisc"));
   return disc;
 }
 
-TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner) {
-  auto* footer = new TGradPan(this);
+widgets::TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner) {
+  auto* footer = new widgets::TGradPan(this);
   footer->setObjectName(QStringLiteral("GradPan1"));
   footer->setGeometry(band);
-  footer->SetColor(ToQColor(kInfoGold));
-  auto* picture = new TImage(footer, BannerPicture(banner.size()), banner);
+  footer->SetColor(widgets::ToQColor(kInfoGold));
+  auto* picture = new widgets::TImage(footer, BannerPicture(banner.size()), banner);
   picture->setObjectName(QStringLiteral("ImageBanner"));
   return footer;
 }
 
-}  // namespace kestravo::app
+}  // namespace kestravo::info

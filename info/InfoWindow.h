@@ -3,7 +3,7 @@
 // right click anywhere closes, its Arial texts, the grey disc behind them and
 // the gold footer band with the product banner.
 
-#include "app/widgets/FlatControls.h"
+#include "widgets/FlatControls.h"
 #include "toolkit/Component.h"
 
 #include <QImage>
@@ -11,7 +11,7 @@
 
 class QContextMenuEvent;
 
-namespace kestravo::app {
+namespace kestravo::info {
 
 inline constexpr toolkit::TColor kInfoKhaki = 6849676;
 inline constexpr toolkit::TColor kInfoPaleYellow = 11794687;
@@ -34,11 +34,11 @@ class TInfoWindow : public QWidget {
   TInfoWindow(QWidget* parent, const QString& name, const QString& caption, const QSize& client);
 
   // A transparent Arial text in its box (see FittedBox).
-  TLabel* AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold, toolkit::TColor color,
+  widgets::TLabel* AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold, toolkit::TColor color,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
-  TImage* AddDisc(const QRect& bounds);
+  widgets::TImage* AddDisc(const QRect& bounds);
   // The gold band and the banner on it, at a place of the band.
-  TGradPan* AddFooter(const QRect& band, const QRect& banner);
+  widgets::TGradPan* AddFooter(const QRect& band, const QRect& banner);
 
   void contextMenuEvent(QContextMenuEvent* event) override;
 };
@@ -51,4 +51,4 @@ QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt:
 // "Arial" at a pixel size.
 QFont InfoFont(int pixelSize, bool bold = false);
 
-}  // namespace kestravo::app
+}  // namespace kestravo::info

@@ -3,23 +3,23 @@
 // one after the other, the product banner and links to the author's web site
 // and e-mail address.
 
-#include "app/widgets/TextFader.h"
+#include "widgets/TextFader.h"
 #include "info/InfoWindow.h"
 
 #include <memory>
 
-namespace kestravo::app {
+namespace kestravo::info {
 
 class TProposForm : public TInfoWindow {
   Q_OBJECT
  public:
   // The credentials start fading in at once, on `clock` when one is given
   // (tests drive it), else on a timer.
-  explicit TProposForm(QWidget* parent = nullptr, std::unique_ptr<TFaderClock> clock = nullptr);
+  explicit TProposForm(QWidget* parent = nullptr, std::unique_ptr<widgets::TFaderClock> clock = nullptr);
 
-  TTextFader* TextFader1 = nullptr;
-  TAsUrlLabel* AsUrlLabel1 = nullptr;  // the web site
-  TAsUrlLabel* AsUrlLabel2 = nullptr;  // the e-mail address
+  widgets::TTextFader* TextFader1 = nullptr;
+  widgets::TAsUrlLabel* AsUrlLabel1 = nullptr;  // the web site
+  widgets::TAsUrlLabel* AsUrlLabel2 = nullptr;  // the e-mail address
 };
 
-}  // namespace kestravo::app
+}  // namespace kestravo::info

@@ -5,9 +5,11 @@
 
 #include "info/InfoWindow.h"
 
-namespace kestravo::app {
-
+namespace kestravo::widgets {
 class TJstLabel;
+}  // namespace kestravo::widgets
+
+namespace kestravo::info {
 
 class TFormuleForm : public TInfoWindow {
   Q_OBJECT
@@ -15,12 +17,12 @@ class TFormuleForm : public TInfoWindow {
   explicit TFormuleForm(QWidget* parent = nullptr);
 
   // The two justified paragraphs: what the score is for, what it leads to.
-  TJstLabel* JstLabel1 = nullptr;
-  TJstLabel* JstLabel2 = nullptr;
+  widgets::TJstLabel* JstLabel1 = nullptr;
+  widgets::TJstLabel* JstLabel2 = nullptr;
 
  private:
   void BuildScoreTable();
   void BuildRecommendations();
 };
 
-}  // namespace kestravo::app
+}  // namespace kestravo::info

@@ -1,15 +1,15 @@
 #include "sheets/Impression.h"
 
-#include "app/widgets/AnsiText.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/Credits.h"
-#include "app/widgets/Pictures.h"
-#include "app/widgets/ScoreChart.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Credits.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScoreChart.h"
 #include "toolkit/Exception.h"
 
 #include <QPrinter>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 namespace {
 
@@ -76,8 +76,8 @@ const TItemRow kItems[] = {
     {"QRLabel24", TKind::Strip, 0.3, 232.8, 13.2, 44.7, 12, false, L, "QRLabel24", kGold},
     {"QRImage2", TKind::Image, 40.2, 241.3, 123.0, 23.5, 0, false, L, nullptr, W},
     {"QRImage1", TKind::Image, 156.1, 244.5, 28.3, 9.8, 0, false, L, nullptr, W},
-    {"QRLabel11", TKind::Label, 14.8, 264.3, 173.8, 5.0, 12, false, C, credits::kCreditLine, W},
-    {"QRLabel13", TKind::Label, 14.8, 269.9, 173.8, 5.0, 12, false, C, credits::kVersionLine, W},
+    {"QRLabel11", TKind::Label, 14.8, 264.3, 173.8, 5.0, 12, false, C, widgets::credits::kCreditLine, W},
+    {"QRLabel13", TKind::Label, 14.8, 269.9, 173.8, 5.0, 12, false, C, widgets::credits::kVersionLine, W},
 };
 // clang-format on
 
@@ -85,7 +85,7 @@ const TItemRow kItems[] = {
 // no longer holds a bitmap.
 QImage ClipboardBitmapOr(const QImage& fallback) {
   try {
-    if (Clipboard().HasBitmap()) return Clipboard().Bitmap();
+    if (widgets::Clipboard().HasBitmap()) return widgets::Clipboard().Bitmap();
   } catch (const toolkit::Exception&) {
   }
   return fallback;
@@ -96,7 +96,7 @@ QImage ClipboardBitmapOr(const QImage& fallback) {
 // image.
 class TScreenColorsRestorer {
  public:
-  TScreenColorsRestorer(TScoreChart& chart, const QImage& fallback) : chart_(chart), fallback_(fallback) {}
+  TScreenColorsRestorer(widgets::TScoreChart& chart, const QImage& fallback) : chart_(chart), fallback_(fallback) {}
   ~TScreenColorsRestorer() {
     chart_.SetScreenColors();
     chart_.SetBackImage(ClipboardBitmapOr(fallback_));
@@ -105,20 +105,20 @@ class TScreenColorsRestorer {
   TScreenColorsRestorer& operator=(const TScreenColorsRestorer&) = delete;
 
  private:
-  TScoreChart& chart_;
+  widgets::TScoreChart& chart_;
   const QImage& fallback_;
 };
 
 // Points the report at the live chart for the duration of one print.
 class TLiveChartScope {
  public:
-  TLiveChartScope(TScoreChart*& slot, TScoreChart& chart) : slot_(slot) { slot_ = &chart; }
+  TLiveChartScope(widgets::TScoreChart*& slot, widgets::TScoreChart& chart) : slot_(slot) { slot_ = &chart; }
   ~TLiveChartScope() { slot_ = nullptr; }
   TLiveChartScope(const TLiveChartScope&) = delete;
   TLiveChartScope& operator=(const TLiveChartScope&) = delete;
 
  private:
-  TScoreChart*& slot_;
+  widgets::TScoreChart*& slot_;
 };
 
 }  // namespace
@@ -157,8 +157,8 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
       }
     }
   }
-  QRImage2->SetPicture(OnWhite(RenderPicture(TPicture::Banner, QSize(465, 89))));
-  QRImage1->SetPicture(OnWhite(RenderPicture(TPicture::TradeMark, QSize(107, 37))));
+  QRImage2->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89))));
+  QRImage1->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37))));
   OnNeedData = [this](QObject& sender, bool& moreData) { QuickRepNeedData(sender, moreData); };
 }
 
@@ -174,20 +174,20 @@ void TQuickReportImage::FillValues(const TSheetSource& source) {
   Label(QStringLiteral("QRLabel3")).SetCaption(source.Prenom);
   Label(QStringLiteral("QRLabel4")).SetCaption(source.Naissance);
   Label(QStringLiteral("QRLabel5")).SetCaption(source.Examen);
-  const TPatientSheet& sheet = source.Sheet;
+  const engine::TPatientSheet& sheet = source.Sheet;
   const std::pair<const char*, int32_t> points[] = {
       {"QRLabel35", sheet.PointsC},  {"QRLabel29", sheet.PointsH},  {"QRLabel30", sheet.PointsA2},
       {"QRLabel31", sheet.PointsD},  {"QRLabel28", sheet.PointsS2}, {"QRLabel18", sheet.PointsV},
       {"QRLabel10", sheet.PointsA},  {"QRLabel12", sheet.PointsSc}, {"QRLabel8", sheet.Score},
   };
   for (const auto& [name, value] : points) Label(QString::fromLatin1(name)).SetCaption(QString::number(value));
-  Label(QStringLiteral("QRLabel39")).SetCaption(FromAnsi(RiskText(sheet.RisqueAnnuel)));
+  Label(QStringLiteral("QRLabel39")).SetCaption(widgets::FromAnsi(engine::RiskText(sheet.RisqueAnnuel)));
 }
 
 void TQuickReportImage::QuickRepNeedData(QObject&, bool&) {
   if (!liveChart_) return;
-  TScoreChart& chart1 = *liveChart_;
-  TClipboard& clipboard = Clipboard();
+  widgets::TScoreChart& chart1 = *liveChart_;
+  widgets::TClipboard& clipboard = widgets::Clipboard();
   // 1. The back image goes to the clipboard (and, in case the clipboard loses
   //    it, into our own copy).
   backImageCopy_ = chart1.BackImage();
@@ -212,4 +212,4 @@ void TQuickReportImage::PrintSheetTo(const TSheetSource& source, QPrinter& print
   PrintTo(printer);
 }
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -11,7 +11,7 @@
 
 class QPrinter;
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 class TQuickReportImage : public TQuickRep {
   Q_OBJECT
@@ -48,10 +48,10 @@ class TQuickReportImage : public TQuickRep {
 
  private:
   // The live chart while a print runs.
-  TScoreChart* liveChart_ = nullptr;
+  widgets::TScoreChart* liveChart_ = nullptr;
   // The back image as it went to the clipboard, should the clipboard lose it.
   QImage backImageCopy_;
   int printCount_ = 0;
 };
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -1,8 +1,8 @@
 #include "sheets/PdfSheet.h"
 
-#include "app/widgets/AnsiText.h"
-#include "app/widgets/Credits.h"
-#include "app/widgets/Pictures.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Credits.h"
+#include "widgets/Pictures.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
 
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 namespace {
 
@@ -78,8 +78,8 @@ constexpr TLabelRow kFactorRows[] = {
 };
 
 constexpr TLabelRow kFootRows[] = {
-    {"PRLabel1", 128, 1000, 473, 19, 16, false, taCenter, credits::kCreditLine},
-    {"PRLabel2", 123, 1020, 481, 19, 16, false, taCenter, credits::kVersionLine},
+    {"PRLabel1", 128, 1000, 473, 19, 16, false, taCenter, widgets::credits::kCreditLine},
+    {"PRLabel2", 123, 1020, 481, 19, 16, false, taCenter, widgets::credits::kVersionLine},
 };
 
 }  // namespace
@@ -150,13 +150,13 @@ TPdfSheet::TPdfSheet() {
   place(*banner_, "PRJpegImage2", 130, 912, 465, 81);
   banner_->SetStretch(false);
   banner_->SetSharedImage(true);
-  banner_->SetPicture(JpegPicture(BitmapFromImage(OnWhite(RenderPicture(TPicture::Banner, QSize(465, 89)))), 80));
+  banner_->SetPicture(JpegPicture(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89)))), 80));
   tradeMark_ = &toolkit::NewComponent<layout::TPRImage>(owner_);
   place(*tradeMark_, "PRImage1", 592, 924, 49, 41);
   tradeMark_->SetStretch(false);
   tradeMark_->SetSharedImage(true);
   tradeMark_->SetPicture(toolkit::TPicture(
-      std::make_unique<toolkit::TBitmap>(BitmapFromImage(OnWhite(RenderPicture(TPicture::TradeMark, QSize(44, 37)))))));
+      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(44, 37)))))));
   labels(kFootRows);
 
   report_ = &toolkit::NewComponent<layout::TPReport>(owner_);
@@ -175,23 +175,23 @@ TPRLabel& TPdfSheet::Label(const std::string& name) const {
 }
 
 void TPdfSheet::FillValues(const TSheetSource& source) {
-  const TPatientSheet& sheet = source.Sheet;
-  Label("PRLabel9").SetCaption(ToAnsi(source.Nom));
-  Label("PRLabel11").SetCaption(ToAnsi(source.Prenom));
-  Label("PRLabel12").SetCaption(ToAnsi(source.Naissance));
-  Label("PRLabel13").SetCaption(ToAnsi(source.Examen));
+  const engine::TPatientSheet& sheet = source.Sheet;
+  Label("PRLabel9").SetCaption(widgets::ToAnsi(source.Nom));
+  Label("PRLabel11").SetCaption(widgets::ToAnsi(source.Prenom));
+  Label("PRLabel12").SetCaption(widgets::ToAnsi(source.Naissance));
+  Label("PRLabel13").SetCaption(widgets::ToAnsi(source.Examen));
   const std::pair<const char*, int32_t> points[] = {
       {"PRLabel59", sheet.PointsC}, {"PRLabel61", sheet.PointsH}, {"PRLabel69", sheet.PointsA2},
       {"PRLabel72", sheet.PointsD}, {"PRLabel65", sheet.PointsS2}, {"PRLabel67", sheet.PointsV},
       {"PRLabel73", sheet.PointsA}, {"PRLabel63", sheet.PointsSc}, {"PRLabel28", sheet.Score},
   };
-  for (const auto& [name, value] : points) Label(name).SetCaption(ScoreText(value));
-  Label("PRLabel14").SetCaption(RiskText(sheet.RisqueAnnuel));
+  for (const auto& [name, value] : points) Label(name).SetCaption(engine::ScoreText(value));
+  Label("PRLabel14").SetCaption(engine::RiskText(sheet.RisqueAnnuel));
 }
 
 void TPdfSheet::SetChartSnapshot(const QImage& snapshot) {
   // The snapshot drawn into a bitmap of its own size, then compressed.
-  chart_->SetPicture(JpegPicture(BitmapFromImage(OnWhite(snapshot)), 80));
+  chart_->SetPicture(JpegPicture(BitmapFromImage(widgets::OnWhite(snapshot)), 80));
 }
 
 void TPdfSheet::WriteFile(const QString& fileName) {
@@ -202,4 +202,4 @@ void TPdfSheet::WriteFile(const QString& fileName) {
   report_->EndDocument();
 }
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 class TPdfSheet {
  public:
@@ -65,4 +65,4 @@ class TPdfSheet {
 toolkit::TBitmap BitmapFromImage(const QImage& image);
 toolkit::TPicture JpegPicture(const toolkit::TBitmap& bitmap, int quality);
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 namespace {
 
@@ -51,4 +51,4 @@ void SubmitPrintJob(const TPrintJob& job) {
   }
 }
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -4,7 +4,7 @@
 #include <QPrinter>
 #include <QString>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 struct TPrintJob {
   QString Queue;     // the printer's name as Qt lists it ("PDF", "PDF/instance")
@@ -20,4 +20,4 @@ struct TPrintJob {
 // the job is refused (queue gone, not accepting jobs, server unreachable).
 void SubmitPrintJob(const TPrintJob& job);
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

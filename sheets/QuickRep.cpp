@@ -1,6 +1,6 @@
 #include "sheets/QuickRep.h"
 
-#include "app/widgets/ScoreChart.h"
+#include "widgets/ScoreChart.h"
 #include "sheets/PrintSpooler.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 
 namespace {
 
@@ -47,7 +47,7 @@ void TQRLabel::Print(const TQRPaintContext& context) const {
   QPainter& painter = context.Painter();
   const QRectF box = TQRPaintContext::Units(Bounds());
   if (!Transparent)
-    if (const QColor back = ColorToQColor(Color); back.isValid()) painter.fillRect(box, back);
+    if (const QColor back = widgets::ColorToQColor(Color); back.isValid()) painter.fillRect(box, back);
   if (caption_.isEmpty()) return;
 
   QTextOption option;
@@ -71,7 +71,7 @@ void TQRLabel::Print(const TQRPaintContext& context) const {
 
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
-  painter.setPen(ColorToQColor(FontColor));
+  painter.setPen(widgets::ColorToQColor(FontColor));
   layout.draw(&painter, box.topLeft());
   painter.restore();
 }
@@ -82,7 +82,7 @@ void TQRImage::Print(const TQRPaintContext& context) const {
 }
 
 TQRChart::TQRChart(QString name, const QRectF& boundsMm)
-    : TQRPrintable(std::move(name), boundsMm), chart_(std::make_unique<TScoreChart>()) {
+    : TQRPrintable(std::move(name), boundsMm), chart_(std::make_unique<widgets::TScoreChart>()) {
   chart_->setObjectName(Name());
   // The chart is laid out at the size its box has on screen, then scaled.
   chart_->resize(static_cast<int>(std::lround(boundsMm.width() / kMmPerInch * kScreenDpi)),
@@ -104,7 +104,7 @@ TQRPrintable* TQRBand::Find(const QString& name) const {
 void TQRBand::Print(const TQRPaintContext& context) const {
   QPainter& painter = context.Painter();
   const QRectF box = TQRPaintContext::Units(QRectF(QPointF(0, 0), size_));
-  if (const QColor back = ColorToQColor(Color); back.isValid()) painter.fillRect(box, back);
+  if (const QColor back = widgets::ColorToQColor(Color); back.isValid()) painter.fillRect(box, back);
   for (const auto& item : items_) {
     painter.save();
     item->Print(context);
@@ -218,4 +218,4 @@ QImage TQuickRep::RenderPage(double dotsPerInch) const {
   return image;
 }
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -23,9 +23,11 @@
 
 class QPainter;
 
-namespace kestravo::app {
-
+namespace kestravo::widgets {
 class TScoreChart;
+}  // namespace kestravo::widgets
+
+namespace kestravo::sheets {
 
 using toolkit::TColor;
 
@@ -103,12 +105,12 @@ class TQRChart : public TQRPrintable {
  public:
   TQRChart(QString name, const QRectF& boundsMm);
   ~TQRChart() override;
-  TScoreChart& Chart() { return *chart_; }
-  const TScoreChart& Chart() const { return *chart_; }
+  widgets::TScoreChart& Chart() { return *chart_; }
+  const widgets::TScoreChart& Chart() const { return *chart_; }
   void Print(const TQRPaintContext& context) const override;
 
  private:
-  std::unique_ptr<TScoreChart> chart_;
+  std::unique_ptr<widgets::TScoreChart> chart_;
 };
 
 // A band: a box in millimetres and the items it owns, painted in order.
@@ -198,4 +200,4 @@ class TQuickRep : public QObject {
   std::unique_ptr<TQRBand> detailBand_;
 };
 
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

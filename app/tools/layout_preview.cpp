@@ -4,16 +4,16 @@
 //
 //   layout_preview [--layout result-sheet|grid] [--scale S] [--pdf FILE.pdf] OUTPUT.png
 
-#include "app/widgets/LayoutPreview.h"
+#include "widgets/LayoutPreview.h"
 #include "layout/PReport.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
-#include "tests/layout/ResultSheetTemplate.h"
+#include "layout/samples/ResultSheetTemplate.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
 #ifdef KESTRAVO_SANITIZER_DEFAULTS
-#include "tests/support/SanitizerDefaults.h"
+#include "sanitizer/SanitizerDefaults.h"
 #endif
 
 #include <QGuiApplication>
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
-    if (!app::SaveLayoutPreview(*page, QString::fromLocal8Bit(output.c_str()), scale)) {
+    if (!widgets::SaveLayoutPreview(*page, QString::fromLocal8Bit(output.c_str()), scale)) {
       std::cerr << "layout_preview: cannot write " << output << "\n";
       return 1;
     }

@@ -6,8 +6,8 @@
 // ASSERT_TRUE(QTest::qWaitFor(...)) to wait here.
 
 #include "app/programme.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Locale.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Locale.h"
 #include "toolkit/Format.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ struct TSeenModal {
 class TModalAnswerer {
  public:
   explicit TModalAnswerer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
-    SetModalHookForTesting([this](QWidget& modal) {
+    kestravo::widgets::SetModalHookForTesting([this](QWidget& modal) {
       TSeenModal seen;
       seen.ClassName = QString::fromLatin1(modal.metaObject()->className());
       seen.Title = modal.windowTitle();
@@ -57,7 +57,7 @@ class TModalAnswerer {
       answer_(modal);
     });
   }
-  ~TModalAnswerer() { SetModalHookForTesting({}); }
+  ~TModalAnswerer() { kestravo::widgets::SetModalHookForTesting({}); }
   TModalAnswerer(const TModalAnswerer&) = delete;
   TModalAnswerer& operator=(const TModalAnswerer&) = delete;
 
@@ -112,12 +112,12 @@ inline void RightClick(QWidget& window, QPoint at) {
 class TMainWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallFontSubstitutes();
+    kestravo::widgets::InstallFontSubstitutes();
     toolkit::FormatSettings() = toolkit::TFormatSettings{};
-    ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+    kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
     form = std::make_unique<Tprogramform>();
     programform = form.get();
-    SetMainWindow(form.get());
+    kestravo::widgets::SetMainWindow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     // Focus changes reach the controls of the active window only.
@@ -125,28 +125,28 @@ class TMainWindowFixture : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
   void TearDown() override {
-    SetMainWindow(nullptr);
+    kestravo::widgets::SetMainWindow(nullptr);
     programform = nullptr;
     form.reset();
     toolkit::FormatSettings() = toolkit::TFormatSettings{};
   }
 
   // A click of the user on an answer button, where the style says it reacts.
-  void ClickAnswer(TFlatRadioButton* button) {
+  void ClickAnswer(kestravo::widgets::TFlatRadioButton* button) {
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->ClickPoint());
   }
 
   QString Title() const { return form->Chart1->TitleText().value(0); }
-  std::vector<TColor> BarColors() const {
-    std::vector<TColor> colors;
-    const TBarSeries& series = form->Chart1->Series(0);
+  std::vector<kestravo::engine::TColor> BarColors() const {
+    std::vector<kestravo::engine::TColor> colors;
+    const kestravo::widgets::TBarSeries& series = form->Chart1->Series(0);
     for (int i = 0; i < series.Count(); ++i) colors.push_back(series.PointColor(i));
     return colors;
   }
   std::vector<double> BarValues() const {
     std::vector<double> values;
-    const TBarSeries& series = form->Chart1->Series(0);
+    const kestravo::widgets::TBarSeries& series = form->Chart1->Series(0);
     for (int i = 0; i < series.Count(); ++i) values.push_back(series.Point(i).Value);
     return values;
   }

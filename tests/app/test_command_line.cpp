@@ -75,7 +75,7 @@ TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
   form->EditNOM->SetText(QStringLiteral("Dupont"));
   form->EditPRENOM->SetText(QString::fromUtf8("Ma\xC3\xAF" "a"));
   form->EditNAISSANCE->SetText(QStringLiteral("01/02/1940"));
-  for (TFlatRadioButton* answer : {form->FlatRadioButton7, form->FlatRadioButton6, form->FlatRadioButton1,
+  for (kestravo::widgets::TFlatRadioButton* answer : {form->FlatRadioButton7, form->FlatRadioButton6, form->FlatRadioButton1,
                                    form->RadioButton3})
     ClickAnswer(answer);
   EXPECT_EQ(form->Sheet().Score, 4);

@@ -78,7 +78,7 @@ class Endurance : public TMainWindowFixture {
     QuickReportImage = nullptr;
     TMainWindowFixture::TearDown();
   }
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
 };
 
 TEST_F(Endurance, ExportsAndPrintsAllDayWithoutGrowthAndWithWholeFiles) {

@@ -5,9 +5,9 @@
 #include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 
-#include "app/widgets/AnsiText.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/Credits.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Credits.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -62,7 +62,7 @@ std::string Utf8Of(const QString& text) { return text.toStdString(); }
 QString TodayWithBlanks() {
   toolkit::TFormatSettings settings = toolkit::FormatSettings();
   settings.DateSeparator = ' ';
-  return FromAnsi(toolkit::DateToStr(toolkit::Date(), settings));
+  return kestravo::widgets::FromAnsi(toolkit::DateToStr(toolkit::Date(), settings));
 }
 
 class Export : public TMainWindowFixture {
@@ -70,12 +70,12 @@ class Export : public TMainWindowFixture {
   void SetUp() override {
     TMainWindowFixture::SetUp();
     // The program's dialogs speak French, Qt's own questions included.
-    translator = InstallFrenchTranslations();
+    translator = kestravo::widgets::InstallFrenchTranslations();
     dir = testsupport::MakeTestDir();
-    Clipboard().Clear();
+    kestravo::widgets::Clipboard().Clear();
   }
   void TearDown() override {
-    Clipboard().Clear();
+    kestravo::widgets::Clipboard().Clear();
     TMainWindowFixture::TearDown();
   }
 
@@ -84,7 +84,7 @@ class Export : public TMainWindowFixture {
   // `answerOverwrite` answers Qt's own question before replacing a file.
   std::unique_ptr<TModalAnswerer> SaveAs(const std::string& path, const QString& answerOverwrite = {}) {
     return std::make_unique<TModalAnswerer>([this, path, answerOverwrite](QWidget& modal) {
-      if (auto* dialog = qobject_cast<TSaveDialog*>(&modal)) {
+      if (auto* dialog = qobject_cast<kestravo::widgets::TSaveDialog*>(&modal)) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         TSeenDialog seen;
         seen.Title = dialog->windowTitle();
@@ -156,8 +156,8 @@ TEST_F(Export, TheHiddenComponentsLieBeyondTheWindowAsDesigned) {
   EXPECT_EQ(form->ImageCopy->geometry(), QRect(995, 248, 393, 313));
   EXPECT_EQ(form->Chart2->geometry(), QRect(1015, 32, 449, 350));
   EXPECT_FALSE(form->Chart2->isEnabled());
-  EXPECT_EQ(form->Chart2->PanelColor(), clWhite);
-  const TPdfSheet& sheet = form->PdfSheet();
+  EXPECT_EQ(form->Chart2->PanelColor(), toolkit::clWhite);
+  const kestravo::sheets::TPdfSheet& sheet = form->PdfSheet();
   const layout::TPRPage& page = sheet.PRPage1();
   EXPECT_EQ(std::make_tuple(page.Left(), page.Top(), page.Width(), page.Height()), std::make_tuple(834, 203, 794, 1129));
   EXPECT_EQ(std::make_tuple(page.MarginTop(), page.MarginLeft(), page.MarginRight(), page.MarginBottom()),
@@ -211,7 +211,7 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   for (const std::string& expected :
        {std::string("Calcul du score CHADS2 VASc"), std::string("AURICULAIRE"), std::string("Guillaume"),
         std::string("18/05/1965"), today, std::string("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"),
-        std::string("1,3"), std::string(credits::kCreditLine), std::string(credits::kVersionLine)})
+        std::string("1,3"), std::string(kestravo::widgets::credits::kCreditLine), std::string(kestravo::widgets::credits::kVersionLine)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   // Hypertension 1, the seven others 0, the score 1, line by line.
   const std::pair<const char*, const char*> rows[] = {
@@ -256,12 +256,12 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
       .save(QString::fromStdString(dir + "/fiche.png"));
 
   // Afterwards: the clipboard empty, the live chart as it was, the copy in print colours.
-  EXPECT_FALSE(Clipboard().HasBitmap());
+  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
   EXPECT_EQ(BarValues(), pointsBefore);
   EXPECT_EQ(BarColors(), coloursBefore);
   EXPECT_EQ(form->Chart1->BackImage(), backBefore);
-  EXPECT_EQ(form->Chart1->PanelColor(), clChartOlive);
-  EXPECT_EQ(form->Chart2->PanelColor(), clWhite);
+  EXPECT_EQ(form->Chart1->PanelColor(), kestravo::widgets::clChartOlive);
+  EXPECT_EQ(form->Chart2->PanelColor(), toolkit::clWhite);
   EXPECT_TRUE(form->Chart2->BackImage().isNull());
   ASSERT_EQ(form->Chart2->SeriesCount(), 1);
   EXPECT_EQ(form->Chart2->Series(0).Count(), 2);
@@ -316,7 +316,7 @@ TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(FolderEntries(dir).empty());
-  EXPECT_FALSE(Clipboard().HasBitmap());
+  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
 }
 
 TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWorks) {
@@ -354,7 +354,7 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     EXPECT_EQ(ReadFileBytes(old), "%PDF-1.2 the sheet written last week\r\n");
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"ancien.pdf"});
     // The clipboard keeps the snapshot; the window goes on.
-    EXPECT_TRUE(Clipboard().HasBitmap());
+    EXPECT_TRUE(kestravo::widgets::Clipboard().HasBitmap());
     EXPECT_TRUE(form->isEnabled());
   }
   errors.clear();
@@ -364,7 +364,7 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
   }
   EXPECT_TRUE(errors.empty());
   EXPECT_TRUE(PdfIsValid(dir + "/ensuite.pdf"));
-  EXPECT_FALSE(Clipboard().HasBitmap());
+  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
 }
 
 TEST_F(Export, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
@@ -435,7 +435,7 @@ TEST_F(Export, HostileIdentitiesGiveValidFilesWithWhatTheCodePageHolds) {
     ASSERT_TRUE(PdfIsValid(target));
     const std::string text = PdfToText(target);
     // What the code page holds of the name comes back as it was typed.
-    const std::string held = FromAnsi(ToAnsi(form->EditNOM->text())).toStdString();
+    const std::string held = kestravo::widgets::FromAnsi(kestravo::widgets::ToAnsi(form->EditNOM->text())).toStdString();
     const std::string expected = c.Expected ? c.Expected : held.substr(0, 2);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     // The window itself still shows what was typed.
@@ -447,7 +447,7 @@ TEST_F(Export, TheFilterShowsPdfFilesWhateverTheirCase) {
   for (const char* name : {"a.pdf", "b.PDF", "c.Pdf", "d.txt", "e.pdf.txt"}) testsupport::WriteFileBytes(dir + "/" + name, "x");
   QStringList shown;
   TModalAnswerer answers([&](QWidget& modal) {
-    auto* dialog = qobject_cast<TSaveDialog*>(&modal);
+    auto* dialog = qobject_cast<kestravo::widgets::TSaveDialog*>(&modal);
     if (!dialog) {
       modal.hide();
       return;

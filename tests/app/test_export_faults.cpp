@@ -6,7 +6,7 @@
 #include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 
-#include "app/widgets/Clipboard.h"
+#include "widgets/Clipboard.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/Stream.h"
 

@@ -3,8 +3,8 @@
 
 #include "AppTestSupport.h"
 
-#include "app/engine/ScoreChartModel.h"
-#include "app/widgets/Magnetic.h"
+#include "engine/ScoreChartModel.h"
+#include "widgets/Magnetic.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
@@ -26,7 +26,7 @@ TEST_F(MainWindow, FirstDisplayShowsThePresetAnswers) {
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1,3"));
   EXPECT_EQ(Title(), QString::fromUtf8("Risque modéré"));
   EXPECT_EQ(BarValues(), (std::vector<double>{1, 1.3}));
-  EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarOrange, clBarOrange}));
+  EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarOrange, kestravo::engine::clBarOrange}));
   EXPECT_TRUE(form->FlatRadioButton5->isChecked());
   EXPECT_FALSE(form->FlatRadioButton6->isChecked());
   EXPECT_EQ(form->EditNOM->text(), QStringLiteral("AURICULAIRE"));
@@ -39,10 +39,10 @@ TEST_F(MainWindow, FirstDisplayShowsThePresetAnswers) {
 TEST_F(MainWindow, DotSeparatorOfTheUserReadsOnePointThree) {
   programform = nullptr;
   form.reset();
-  ApplyUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  kestravo::widgets::ApplyUserLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   form = std::make_unique<Tprogramform>();
   programform = form.get();
-  SetMainWindow(form.get());
+  kestravo::widgets::SetMainWindow(form.get());
   form->show();
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1.3"));
 }
@@ -54,8 +54,8 @@ struct TAnswerCase {
   const char* Score;
   const char* Risk;
   const char* Category;
-  TColor ScoreBar;
-  TColor RiskBar;
+  kestravo::engine::TColor ScoreBar;
+  kestravo::engine::TColor RiskBar;
 };
 
 // Test names and messages show the case by its name, not by its bytes.
@@ -64,11 +64,11 @@ void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << c.Name; }
 class Answers : public TMainWindowFixture, public ::testing::WithParamInterface<TAnswerCase> {};
 
 TEST_P(Answers, UpdateFieldsTitleAndBars) {
-  for (const char* name : GetParam().Clicks) ClickAnswer(form->findChild<TFlatRadioButton*>(name));
+  for (const char* name : GetParam().Clicks) ClickAnswer(form->findChild<kestravo::widgets::TFlatRadioButton*>(name));
   EXPECT_EQ(form->EDITCHADS->text(), QString::fromUtf8(GetParam().Score));
   EXPECT_EQ(form->EDITRISQUE->text(), QString::fromUtf8(GetParam().Risk));
   EXPECT_EQ(Title(), QString::fromUtf8(GetParam().Category));
-  EXPECT_EQ(BarColors(), (std::vector<TColor>{GetParam().ScoreBar, GetParam().RiskBar}));
+  EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{GetParam().ScoreBar, GetParam().RiskBar}));
   EXPECT_EQ(BarValues().at(0), form->Sheet().Score);
   EXPECT_EQ(BarValues().at(1), form->Sheet().RisqueAnnuel);
   EXPECT_EQ(form->Chart1->Series(0).MarkText(1), form->EDITRISQUE->text());
@@ -77,23 +77,23 @@ TEST_P(Answers, UpdateFieldsTitleAndBars) {
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, Answers,
     ::testing::Values(
-        TAnswerCase{"AllNo", {"FlatRadioButton6"}, "0", "0", "Risque faible", clBarGreen, clBarGreen},
-        TAnswerCase{"Two", {"FlatRadioButton3"}, "2", "2,2", "Risque élevé", clBarDarkRed, clBarOrange},
-        TAnswerCase{"Three", {"FlatRadioButton3", "FlatRadioButton7"}, "3", "3,2", "Risque élevé", clBarDarkRed,
-                    clBarDarkRed},
+        TAnswerCase{"AllNo", {"FlatRadioButton6"}, "0", "0", "Risque faible", kestravo::engine::clBarGreen, kestravo::engine::clBarGreen},
+        TAnswerCase{"Two", {"FlatRadioButton3"}, "2", "2,2", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarOrange},
+        TAnswerCase{"Three", {"FlatRadioButton3", "FlatRadioButton7"}, "3", "3,2", "Risque élevé", kestravo::engine::clBarDarkRed,
+                    kestravo::engine::clBarDarkRed},
         TAnswerCase{"Seven",
                     {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9"},
-                    "7", "9,6", "Risque élevé", clBarDarkRed, clBarDarkRed},
+                    "7", "9,6", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
         TAnswerCase{"Eight",
                     {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
                      "RadioButton3"},
-                    "8", "6,7", "Risque élevé", clBarDarkRed, clBarDarkRed},
+                    "8", "6,7", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
         TAnswerCase{"Nine",
                     {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
                      "RadioButton3", "RadioButton5"},
-                    "9", "15,2", "Risque élevé", clBarDarkRed, clBarDarkRed},
-        TAnswerCase{"YesThenNo", {"RadioButton5", "RadioButton6"}, "1", "1,3", "Risque modéré", clBarOrange,
-                    clBarOrange}),
+                    "9", "15,2", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
+        TAnswerCase{"YesThenNo", {"RadioButton5", "RadioButton6"}, "1", "1,3", "Risque modéré", kestravo::engine::clBarOrange,
+                    kestravo::engine::clBarOrange}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MainWindow, YoungerAgeGroupIsUndoneWhileTheOlderOneIsYes) {
@@ -153,7 +153,7 @@ TEST_F(MainWindow, BirthDateTakesNoPartInTheResult) {
 
 TEST_F(MainWindow, NouveauAfterScoreFive) {
   for (const char* name : {"FlatRadioButton1", "FlatRadioButton3", "RadioButton3"})
-    ClickAnswer(form->findChild<TFlatRadioButton*>(name));
+    ClickAnswer(form->findChild<kestravo::widgets::TFlatRadioButton*>(name));
   ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("5"));
   const QString exam = form->EditEXAMEN->Text();
   QTest::mouseClick(form->Image5, Qt::LeftButton);
@@ -162,13 +162,13 @@ TEST_F(MainWindow, NouveauAfterScoreFive) {
   EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("  /  /    "));
   EXPECT_EQ(form->EditNAISSANCE->displayText(), QStringLiteral("__/__/____"));
   EXPECT_EQ(form->EditEXAMEN->Text(), exam);
-  for (TFlatRadioButton* button : form->AnswerButtons())
+  for (kestravo::widgets::TFlatRadioButton* button : form->AnswerButtons())
     EXPECT_EQ(button->isChecked(), button->text() == QStringLiteral("non")) << button->objectName().toStdString();
   EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("0"));
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
   EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
   EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
-  EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarGreen, clBarGreen}));
+  EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
   EXPECT_EQ(QApplication::focusWidget(), form->EditNOM);
   // The empty birth date was not edited: leaving it is allowed.
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
@@ -185,7 +185,7 @@ TEST_F(MainWindow, NouveauPictureResetsEachAnswerAloneAndAllOfThem) {
       {"FlatRadioButton1", "FlatRadioButton2"}, {"FlatRadioButton3", "FlatRadioButton4"},
       {"FlatRadioButton9", "FlatRadioButton10"}, {"RadioButton5", "RadioButton6"},
       {"RadioButton1", "RadioButton2"},          {"RadioButton3", "RadioButton4"}};
-  const auto button = [this](const char* name) { return form->findChild<TFlatRadioButton*>(name); };
+  const auto button = [this](const char* name) { return form->findChild<kestravo::widgets::TFlatRadioButton*>(name); };
   std::vector<std::vector<const char*>> rows;
   std::vector<const char*> all;
   for (const auto& [oui, non] : pairs) {
@@ -209,7 +209,7 @@ TEST_F(MainWindow, NouveauPictureResetsEachAnswerAloneAndAllOfThem) {
     EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
     EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
     EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
-    EXPECT_EQ(BarColors(), (std::vector<TColor>{clBarGreen, clBarGreen}));
+    EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
   }
 }
 
@@ -311,7 +311,7 @@ TEST_F(MainWindow, PrintAsksFirstAndFillsAndPrintsTheSheetOnOui) {
   // No spooler answers: the command runs to its end and prints nothing
   // (printing itself is tested against a real spooler with the sheets).
   testsupport::TCupsServerScope nowhere("localhost:" + std::to_string(testsupport::ClosedLocalPort()));
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
   QuickReportImage = &report;
   const QString placeholder = report.Label(QStringLiteral("QRLabel2")).Caption();
   {
@@ -342,8 +342,8 @@ TEST_F(MainWindow, ExportRunsWithoutQuestion) {
   QTest::mouseClick(form->Image9, Qt::LeftButton);
   // The file dialog is the first and only window the export opens.
   ASSERT_EQ(answers.Seen.size(), 1u);
-  EXPECT_EQ(answers.Seen[0].ClassName, QStringLiteral("kestravo::app::TSaveDialog"));
-  const TSheetSource source = form->SheetSource();
+  EXPECT_EQ(answers.Seen[0].ClassName, QStringLiteral("kestravo::widgets::TSaveDialog"));
+  const kestravo::sheets::TSheetSource source = form->SheetSource();
   EXPECT_EQ(source.Nom, "AURICULAIRE");
   EXPECT_EQ(source.Naissance, "18/05/1965");
   EXPECT_EQ(&source.Sheet, &form->Engine().Sheet());
@@ -352,10 +352,10 @@ TEST_F(MainWindow, ExportRunsWithoutQuestion) {
 // Each opening shows the same window, modally, centred on the main window
 // wherever it was moved, and with the same content whatever the answers.
 TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
-  TFormuleForm results;
-  auto clock = std::make_unique<infotest::TManualClock>();
-  infotest::TManualClock& time = *clock;
-  TProposForm about(nullptr, std::move(clock));
+  kestravo::info::TFormuleForm results;
+  auto clock = std::make_unique<kestravo::info::infotest::TManualClock>();
+  kestravo::info::infotest::TManualClock& time = *clock;
+  kestravo::info::TProposForm about(nullptr, std::move(clock));
   time.AdvanceTo(750);  // the first credential, whole, at every opening
   FormuleForm = &results;
   ProposForm = &about;
@@ -376,7 +376,7 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
     QTest::mouseClick(form->Image2, Qt::LeftButton);
     QTest::mouseClick(form->Image7, Qt::LeftButton);
     // Another patient for the second opening.
-    for (TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
+    for (kestravo::widgets::TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
                                   form->FlatRadioButton9, form->RadioButton3, form->RadioButton5})
       ClickAnswer(yes);
   }
@@ -385,8 +385,8 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
   ASSERT_EQ(openings.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE("opening " + std::to_string(i));
-    EXPECT_EQ(answers.Seen[i].ClassName, QString::fromLatin1(i % 2 ? "kestravo::app::TProposForm"
-                                                                   : "kestravo::app::TFormuleForm"));
+    EXPECT_EQ(answers.Seen[i].ClassName, QString::fromLatin1(i % 2 ? "kestravo::info::TProposForm"
+                                                                   : "kestravo::info::TFormuleForm"));
     EXPECT_EQ(openings[i].Window, i % 2 ? static_cast<QWidget*>(&about) : static_cast<QWidget*>(&results));
     EXPECT_LE((answers.Seen[i].Geometry.center() - openings[i].MainCentre).manhattanLength(), 2);
     if (i >= 2) {
@@ -441,7 +441,7 @@ TEST_F(MainWindow, SurnameIsUpperCase) {
 TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
   struct TCase {
     const char* Name;
-    TFlatEdit* TFlatEditOf;
+    kestravo::widgets::TFlatEdit* TFlatEditOf;
     const char* Start;
     int Caret;
     const char* Typed;
@@ -460,7 +460,7 @@ TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFlatEdit* edit = c.TFlatEditOf;
+    kestravo::widgets::TFlatEdit* edit = c.TFlatEditOf;
     edit->setFocus();
     edit->SetText(QString::fromUtf8(c.Start));
     edit->setCursorPosition(c.Caret);
@@ -507,7 +507,7 @@ TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
 
 TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
   form->Chart1->setFocus();
-  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 9));
     EXPECT_TRUE(field->Dragging());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
@@ -533,7 +533,7 @@ TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
 }
 
 TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
-  TMagnetic::SetScreenAreaForTesting([] { return TScreenArea{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
+  kestravo::widgets::TMagnetic::SetScreenAreaForTesting([] { return kestravo::widgets::TScreenArea{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
   form->move(200, 100);
   auto drag = [](QWidget* handle, QPoint at, QPoint to) {
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
@@ -573,7 +573,7 @@ TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
   // The banner on the footer band does.
   drag(form->findChild<QWidget*>(QStringLiteral("ImageBanner")), QPoint(5, 5), QPoint(100, 100));
   EXPECT_EQ(form->pos(), QPoint(120, 188));
-  TMagnetic::SetScreenAreaForTesting({});
+  kestravo::widgets::TMagnetic::SetScreenAreaForTesting({});
 }
 
 TEST_F(MainWindow, HelpByF1AndAide) {
@@ -596,15 +596,15 @@ TEST_F(MainWindow, HelpByF1AndAide) {
     } else {
       QTest::mouseClick(form->Image8, Qt::LeftButton);
     }
-    THelpWindow* window = form->HelpViewer().Window();
+    kestravo::widgets::THelpWindow* window = form->HelpViewer().Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
   }
   // Beside the test program there may be no help file: the window then says so.
-  const THelpWindow& shown = *form->HelpViewer().Window();
+  const kestravo::widgets::THelpWindow& shown = *form->HelpViewer().Window();
   EXPECT_TRUE(shown.Browser().toPlainText().contains(
       shown.FileFound() ? QStringLiteral("Sommaire") : QStringLiteral("introuvable")));
-  QPointer<THelpWindow> window = form->HelpViewer().Window();
+  QPointer<kestravo::widgets::THelpWindow> window = form->HelpViewer().Window();
   form.reset();
   EXPECT_TRUE(window.isNull());
 }
@@ -694,12 +694,12 @@ TEST_F(MainWindow, LabelsCaptionsPlacesAndColours) {
       {"Aide", {682, 427, 48, 18}, white, false},
       {"Quitter", {736, 427, 48, 18}, white, false},
   };
-  const QList<TLabel*> shown = form->findChildren<TLabel*>();
+  const QList<kestravo::widgets::TLabel*> shown = form->findChildren<kestravo::widgets::TLabel*>();
   for (const TLabelCase& expected : labels) {
     const QString caption = QString::fromUtf8(expected.Caption);
-    const auto found = std::find_if(shown.begin(), shown.end(), [&](TLabel* l) { return l->text() == caption; });
+    const auto found = std::find_if(shown.begin(), shown.end(), [&](kestravo::widgets::TLabel* l) { return l->text() == caption; });
     ASSERT_NE(found, shown.end()) << expected.Caption;
-    const TLabel& label = **found;
+    const kestravo::widgets::TLabel& label = **found;
     EXPECT_EQ(label.geometry(), expected.Bounds) << expected.Caption;
     EXPECT_EQ(label.palette().color(QPalette::WindowText), expected.Color) << expected.Caption;
     EXPECT_EQ(label.font().bold(), expected.Bold) << expected.Caption;
@@ -707,7 +707,7 @@ TEST_F(MainWindow, LabelsCaptionsPlacesAndColours) {
     EXPECT_EQ(label.font().family(), QStringLiteral("Arial")) << expected.Caption;
     EXPECT_TRUE(label.alignment() & Qt::AlignVCenter) << expected.Caption;
   }
-  const auto* credit = form->findChild<TLabel*>(QStringLiteral("LabelCredit"));
+  const auto* credit = form->findChild<kestravo::widgets::TLabel*>(QStringLiteral("LabelCredit"));
   ASSERT_NE(credit, nullptr);
   EXPECT_EQ(credit->geometry(), QRect(145, 538, 513, 25));
   EXPECT_EQ(credit->palette().color(QPalette::WindowText), QColor(255, 255, 232));
@@ -723,30 +723,30 @@ TEST_F(MainWindow, LabelsCaptionsPlacesAndColours) {
 
 TEST_F(MainWindow, FieldsAndAnswerPairsSettings) {
   EXPECT_TRUE(form->EditNOM->UpperCase());
-  for (TFlatMaskEdit* date : {form->EditNAISSANCE, form->EditEXAMEN}) {
+  for (kestravo::widgets::TFlatMaskEdit* date : {form->EditNAISSANCE, form->EditEXAMEN}) {
     EXPECT_EQ(date->EditMask(), QStringLiteral("!99/99/0000;1;_"));
     EXPECT_EQ(date->maxLength(), 10);
   }
   EXPECT_FALSE(form->EditNAISSANCE->isReadOnly());
-  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
     EXPECT_TRUE(field->DragOnPress()) << field->objectName().toStdString();
   }
-  for (TFlatEdit* field : std::vector<TFlatEdit*>{form->EditNOM, form->EditPRENOM, form->EditNAISSANCE,
+  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditNOM, form->EditPRENOM, form->EditNAISSANCE,
                                                   form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     EXPECT_EQ(field->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(field->font().pixelSize(), 11);
   }
-  const std::vector<std::pair<TFlatGroupBox*, int>> boxes = {
+  const std::vector<std::pair<kestravo::widgets::TFlatGroupBox*, int>> boxes = {
       {form->FlatGroupBox4, 147}, {form->FlatGroupBox3, 171}, {form->FlatGroupBox2, 195},
       {form->FlatGroupBox1, 219}, {form->FlatGroupBox5, 243}, {form->FlatGroupBox8, 295},
       {form->FlatGroupBox6, 319}, {form->FlatGroupBox7, 343}};
   for (const auto& [box, top] : boxes) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->geometry(), QRect(288, top, 105, 19)) << box->objectName().toStdString();
-    const QList<TFlatRadioButton*> pair = box->findChildren<TFlatRadioButton*>();
+    const QList<kestravo::widgets::TFlatRadioButton*> pair = box->findChildren<kestravo::widgets::TFlatRadioButton*>();
     ASSERT_EQ(pair.size(), 2) << box->objectName().toStdString();
-    for (TFlatRadioButton* button : pair) {
+    for (kestravo::widgets::TFlatRadioButton* button : pair) {
       const bool yes = button->text() == QStringLiteral("oui");
       EXPECT_TRUE(yes || button->text() == QStringLiteral("non"));
       EXPECT_EQ(button->geometry(), QRect(yes ? 8 : 56, 1, 41, 17)) << button->objectName().toStdString();

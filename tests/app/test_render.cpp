@@ -31,7 +31,7 @@ TEST_F(Render, FreshStartAndScoreNine) {
   ASSERT_TRUE(fresh.save(OutputPath(QStringLiteral("mainwindow-fresh.png"))));
   EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
 
-  for (TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
+  for (kestravo::widgets::TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
                                 form->FlatRadioButton9, form->RadioButton3, form->RadioButton5})
     ClickAnswer(yes);
   ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("9"));
@@ -98,9 +98,9 @@ TEST_F(Render, QuitQuestionAndHelpWindow) {
     EXPECT_GT(InkIn(question, box.adjusted(4, 4, -4, -4)), 0.02) << text.toStdString();
   }
 
-  THelpViewer help(QString::fromLocal8Bit(std::getenv("KESTRAVO_SOURCE_DIR")) + QStringLiteral("/app/help/Kestravo.html"));
+  kestravo::widgets::THelpViewer help(QString::fromLocal8Bit(std::getenv("KESTRAVO_SOURCE_DIR")) + QStringLiteral("/app/help/Kestravo.html"));
   help.ShowContents();
-  THelpWindow& window = *help.Window();
+  kestravo::widgets::THelpWindow& window = *help.Window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QImage contents = window.grab().toImage();
   ASSERT_TRUE(contents.save(OutputPath(QStringLiteral("help-contents.png"))));

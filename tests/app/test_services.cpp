@@ -4,10 +4,10 @@
 #include "AppTestSupport.h"
 
 #include "app/Startup.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/ErrorDisplay.h"
-#include "app/widgets/HelpViewer.h"
-#include "app/widgets/Magnetic.h"
+#include "widgets/Clipboard.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/Magnetic.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
@@ -40,7 +40,7 @@ void PrintTo(const TSnapCase& c, std::ostream* os) { *os << c.Name; }
 class Snap : public ::testing::TestWithParam<TSnapCase> {};
 
 TEST_P(Snap, CorrectsTheProposedPosition) {
-  const TScreenArea area{QRect(0, 0, 1280, 1024), GetParam().Available};
+  const kestravo::widgets::TScreenArea area{QRect(0, 0, 1280, 1024), GetParam().Available};
   EXPECT_EQ(SnapWindowPosition(area, QSize(804, 596), GetParam().Proposed), GetParam().Expected);
 }
 
@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Magnetic, WindowLargerThanTheScreenKeepsItsCornerOnScreen) {
-  const TScreenArea area{QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)};
+  const kestravo::widgets::TScreenArea area{QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)};
   EXPECT_EQ(SnapWindowPosition(area, QSize(804, 596), QPoint(7, 3)), QPoint(0, 0));
   EXPECT_EQ(SnapWindowPosition(area, QSize(804, 596), QPoint(-50, -50)), QPoint(0, 0));
 }
 
 TEST(Magnetic, SecondScreenUsesItsOwnOrigin) {
-  const TScreenArea area{QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1040)};
+  const kestravo::widgets::TScreenArea area{QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1040)};
   EXPECT_EQ(SnapWindowPosition(area, QSize(804, 596), QPoint(1285, 200)), QPoint(1280, 200));
   EXPECT_EQ(SnapWindowPosition(area, QSize(804, 596), QPoint(1500, 440)), QPoint(1500, 444));
 }
@@ -86,7 +86,7 @@ class MaskEdit : public ::testing::Test {
   void SetUp() override {
     toolkit::FormatSettings() = toolkit::TFormatSettings{};
     window.resize(200, 60);
-    date = new TFlatMaskEdit(&window);
+    date = new kestravo::widgets::TFlatMaskEdit(&window);
     date->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     date->setGeometry(10, 10, 105, 19);
     other = new QLineEdit(&window);
@@ -104,7 +104,7 @@ class MaskEdit : public ::testing::Test {
   }
 
   QWidget window;
-  TFlatMaskEdit* date = nullptr;
+  kestravo::widgets::TFlatMaskEdit* date = nullptr;
   QLineEdit* other = nullptr;
 };
 
@@ -188,7 +188,7 @@ TEST_F(MaskEdit, EscapeRestoresTheTextTheFieldWasEnteredWith) {
 TEST(ErrorDisplay, ExceptionIsShownUnderTheApplicationTitleAndTheProgramGoesOn) {
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
   bool after = false;
-  GuardedCall([] { throw toolkit::Exception("Impossible de cr\xE9" "er le fichier C:\\x.pdf"); });
+  kestravo::widgets::GuardedCall([] { throw toolkit::Exception("Impossible de cr\xE9" "er le fichier C:\\x.pdf"); });
   after = true;
   ASSERT_EQ(answers.Seen.size(), 1u);
   EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
@@ -199,7 +199,7 @@ TEST(ErrorDisplay, ExceptionIsShownUnderTheApplicationTitleAndTheProgramGoesOn) 
 TEST(ErrorDisplay, AbortShowsNothing) {
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
   bool rest = false;
-  GuardedCall([&rest] {
+  kestravo::widgets::GuardedCall([&rest] {
     throw toolkit::EAbort();
     rest = true;
   });
@@ -222,7 +222,7 @@ TEST(ErrorDisplay, ApplicationObjectCatchesWhatLeavesAnEventHandler) {
     QApplication::sendEvent(&target, &event);
     ADD_FAILURE() << "no exception";
   } catch (...) {
-    HandleCurrentException();
+    kestravo::widgets::HandleCurrentException();
   }
   ASSERT_EQ(answers.Seen.size(), 1u);
   EXPECT_EQ(answers.Seen[0].Text, QStringLiteral("panne"));
@@ -233,13 +233,13 @@ TEST(ErrorDisplay, ApplicationObjectCatchesWhatLeavesAnEventHandler) {
 TEST(Clipboard, CarriesABitmapAndClears) {
   QImage picture(40, 30, QImage::Format_RGB32);
   picture.fill(QColor(77, 77, 57));
-  Clipboard().SetBitmap(picture);
-  ASSERT_TRUE(Clipboard().HasBitmap());
-  EXPECT_EQ(Clipboard().Bitmap().convertToFormat(QImage::Format_RGB32), picture);
-  Clipboard().Clear();
-  EXPECT_FALSE(Clipboard().HasBitmap());
+  kestravo::widgets::Clipboard().SetBitmap(picture);
+  ASSERT_TRUE(kestravo::widgets::Clipboard().HasBitmap());
+  EXPECT_EQ(kestravo::widgets::Clipboard().Bitmap().convertToFormat(QImage::Format_RGB32), picture);
+  kestravo::widgets::Clipboard().Clear();
+  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
   try {
-    Clipboard().Bitmap();
+    kestravo::widgets::Clipboard().Bitmap();
     ADD_FAILURE() << "no exception";
   } catch (const toolkit::Exception& e) {
     EXPECT_EQ(e.Message(), "Format de Presse-papiers non support\xE9");
@@ -254,7 +254,7 @@ QString SourceHelpFile() {
 }
 
 TEST(Help, ContentsOfTheHelpFile) {
-  THelpViewer viewer(SourceHelpFile());
+  kestravo::widgets::THelpViewer viewer(SourceHelpFile());
   viewer.ShowContents();
   ASSERT_NE(viewer.Window(), nullptr);
   EXPECT_TRUE(viewer.Window()->FileFound());
@@ -262,14 +262,14 @@ TEST(Help, ContentsOfTheHelpFile) {
   for (const char* topic : {"Sommaire", "Saisir un patient", "tableau du risque", "Imprimer la fiche",
                             "Exporter la fiche en PDF", "Utilisation au clavier", "15,2"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
-  QPointer<THelpWindow> window = viewer.Window();
+  QPointer<kestravo::widgets::THelpWindow> window = viewer.Window();
   EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
   viewer.CloseAll();
   EXPECT_TRUE(window.isNull());
 }
 
 TEST(Help, OpensAtTheContentsAgainAfterReading) {
-  THelpViewer viewer(SourceHelpFile());
+  kestravo::widgets::THelpViewer viewer(SourceHelpFile());
   viewer.ShowContents();
   QScrollBar* bar = viewer.Window()->Browser().verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
@@ -280,7 +280,7 @@ TEST(Help, OpensAtTheContentsAgainAfterReading) {
 }
 
 TEST(Help, MissingFileIsReportedInTheWindow) {
-  THelpViewer viewer(QStringLiteral("/nonexistent/Kestravo.html"));
+  kestravo::widgets::THelpViewer viewer(QStringLiteral("/nonexistent/Kestravo.html"));
   viewer.ShowContext(0);
   ASSERT_NE(viewer.Window(), nullptr);
   EXPECT_FALSE(viewer.Window()->FileFound());
@@ -313,7 +313,7 @@ TEST(Help, FileOfTheProgramBesideItOrInItsDataFolder) {
       QFile help(root.filePath(QString::fromLatin1(file)));
       ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(THelpViewer::HelpFileFor(root.filePath(QStringLiteral("bin"))),
+    EXPECT_EQ(kestravo::widgets::THelpViewer::HelpFileFor(root.filePath(QStringLiteral("bin"))),
               root.filePath(QString::fromLatin1(c.Expected)));
   }
 }
@@ -330,7 +330,7 @@ TEST(Locale, UserConventionsGoIntoTheFormatSettings) {
   for (const TCase& c : {TCase{QLocale(QLocale::French, QLocale::France), ',', '/', "dd/mm/yyyy"},
                          TCase{QLocale(QLocale::English, QLocale::UnitedStates), '.', '/', "mm/dd/yyyy"},
                          TCase{QLocale(QLocale::German, QLocale::Germany), ',', '.', "dd/mm/yyyy"}}) {
-    ApplyUserLocale(c.Locale);
+    kestravo::widgets::ApplyUserLocale(c.Locale);
     EXPECT_EQ(toolkit::FormatSettings().DecimalSeparator, c.Decimal) << c.Locale.name().toStdString();
     EXPECT_EQ(toolkit::FormatSettings().DateSeparator, c.DateSeparator) << c.Locale.name().toStdString();
     EXPECT_EQ(toolkit::FormatSettings().ShortDateFormat, c.ShortDate) << c.Locale.name().toStdString();
@@ -340,7 +340,7 @@ TEST(Locale, UserConventionsGoIntoTheFormatSettings) {
 
 TEST(Locale, QtSpeaksFrench) {
   const QLocale before;
-  const auto translator = InstallFrenchTranslations();
+  const auto translator = kestravo::widgets::InstallFrenchTranslations();
   ASSERT_FALSE(translator->isEmpty()) << "qtbase_fr.qm missing (qt6-translations-l10n)";
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
   EXPECT_EQ(QLocale().language(), QLocale::French);
@@ -348,10 +348,10 @@ TEST(Locale, QtSpeaksFrench) {
 }
 
 TEST(Locale, ArialAndMsSansSerifResolveToMetricFaces) {
-  InstallFontSubstitutes();
-  EXPECT_EQ(QFontInfo(ControlFont(QStringLiteral("Arial"), 11)).family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(QFontInfo(ControlFont(QStringLiteral("MS Sans Serif"), 11)).family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(QFontInfo(ControlFont(QStringLiteral("Arial"), 11)).pixelSize(), 11);
+  kestravo::widgets::InstallFontSubstitutes();
+  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("Arial"), 11)).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("MS Sans Serif"), 11)).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("Arial"), 11)).pixelSize(), 11);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -364,7 +364,7 @@ TEST(Startup, ApplicationIsTitledWithNameAndVersion) {
 }
 
 TEST(Startup, FourWindowsOnceAndInOrder) {
-  ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
   {
     TWindowSet windows;
     ASSERT_NE(programform, nullptr);
@@ -372,7 +372,7 @@ TEST(Startup, FourWindowsOnceAndInOrder) {
     ASSERT_NE(ProposForm, nullptr);
     ASSERT_NE(QuickReportImage, nullptr);
     EXPECT_EQ(&windows.Main(), programform);
-    EXPECT_EQ(MainWindow(), programform);
+    EXPECT_EQ(kestravo::widgets::MainWindow(), programform);
     EXPECT_FALSE(programform->isVisible());
     EXPECT_FALSE(FormuleForm->isVisible());
     EXPECT_FALSE(ProposForm->isVisible());
@@ -383,12 +383,12 @@ TEST(Startup, FourWindowsOnceAndInOrder) {
   EXPECT_EQ(FormuleForm, nullptr);
   EXPECT_EQ(ProposForm, nullptr);
   EXPECT_EQ(QuickReportImage, nullptr);
-  EXPECT_EQ(MainWindow(), nullptr);
+  EXPECT_EQ(kestravo::widgets::MainWindow(), nullptr);
   toolkit::FormatSettings() = toolkit::TFormatSettings{};
 }
 
 TEST(Startup, OuiToTheQuitQuestionEndsTheMessageLoop) {
-  ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
+  kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
   TWindowSet windows;
   windows.Main().show();
   TModalAnswerer answers(Answer(QStringLiteral("&Oui")));

@@ -1,4 +1,4 @@
-#include "app/engine/ScoreEngine.h"
+#include "engine/ScoreEngine.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Format.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace kestravo::app;
+using namespace kestravo::engine;
 namespace tk = kestravo::toolkit;
 
 namespace {

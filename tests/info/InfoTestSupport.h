@@ -2,7 +2,7 @@
 // Helpers of the information windows' tests: a clock the test moves by hand,
 // the output folder of the screenshots and measures of painted ink.
 
-#include "app/widgets/TextFader.h"
+#include "widgets/TextFader.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <functional>
 
-namespace kestravo::app::infotest {
+namespace kestravo::info::infotest {
 
 // The fader's clock in the test's hand: Advance runs the ticks that fall due,
 // each at its own time, as the program's timer would.
-class TManualClock : public TFaderClock {
+class TManualClock : public widgets::TFaderClock {
  public:
   void Schedule(int ms, std::function<void()> tick) override {
     due_ = now_ + ms;
@@ -74,4 +74,4 @@ inline bool ArialMetrics() {
          family == QLatin1String("Arimo");
 }
 
-}  // namespace kestravo::app::infotest
+}  // namespace kestravo::info::infotest

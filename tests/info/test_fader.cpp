@@ -3,8 +3,8 @@
 
 #include "InfoTestSupport.h"
 
-#include "app/widgets/FlatControls.h"
-#include "app/widgets/Locale.h"
+#include "widgets/FlatControls.h"
+#include "widgets/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace kestravo::app::infotest {
+namespace kestravo::info::infotest {
 namespace {
 
 QStringList NineLines() {
@@ -26,12 +26,12 @@ struct TFaderOnHand {
   explicit TFaderOnHand(const QStringList& lines = NineLines(), QSize size = QSize(349, 25)) {
     auto owned = std::make_unique<TManualClock>();
     clock = owned.get();
-    fader = std::make_unique<TTextFader>(&window, lines, QRect(QPoint(0, 0), size),
-                                         ControlFont(QStringLiteral("Arial"), 13), Qt::white, std::move(owned));
+    fader = std::make_unique<kestravo::widgets::TTextFader>(&window, lines, QRect(QPoint(0, 0), size),
+                                         kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13), Qt::white, std::move(owned));
   }
   QWidget window;
   TManualClock* clock = nullptr;
-  std::unique_ptr<TTextFader> fader;
+  std::unique_ptr<kestravo::widgets::TTextFader> fader;
 };
 
 struct TMoment {
@@ -103,7 +103,7 @@ TEST(TextFader, GoesOnWhileHidden) {
 // With the program's own timer, in a window never shown, the first line comes in.
 TEST(TextFader, RealTimerRunsWhileHidden) {
   QWidget window;
-  TTextFader fader(&window, NineLines(), QRect(0, 0, 349, 25), ControlFont(QStringLiteral("Arial"), 13), Qt::white);
+  kestravo::widgets::TTextFader fader(&window, NineLines(), QRect(0, 0, 349, 25), kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13), Qt::white);
   EXPECT_EQ(fader.Share(), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Share() > 0; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Share() == 100; }, 5000));
@@ -111,7 +111,7 @@ TEST(TextFader, RealTimerRunsWhileHidden) {
   EXPECT_EQ(fader.Current(), 0);
 }
 
-QImage Paint(TTextFader& fader) {
+QImage Paint(kestravo::widgets::TTextFader& fader) {
   QImage image(fader.size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   fader.render(&image);
@@ -121,7 +121,7 @@ QImage Paint(TTextFader& fader) {
 // The picture at a share is the blend of the two lines' pictures in
 // proportion, also where their letters overlap.
 TEST(TextFader, BlendsTheTwoLinesInProportion) {
-  InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   TFaderOnHand hand(
       QStringList{QString::fromUtf8("Ancien interne des hôpitaux"), QString::fromUtf8("Membre de la Société")});
   hand.clock->AdvanceTo(750);
@@ -148,7 +148,7 @@ TEST(TextFader, BlendsTheTwoLinesInProportion) {
 
 // A line is centred both ways; a line wider than the box is wrapped at a space.
 TEST(TextFader, CentresAndWrapsItsLine) {
-  InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   TFaderOnHand hand(QStringList{QStringLiteral("Court"), QStringLiteral("Une ligne bien trop longue pour sa boîte")},
                     QSize(160, 60));
   hand.clock->AdvanceTo(750);
@@ -167,4 +167,4 @@ TEST(TextFader, CentresAndWrapsItsLine) {
 }
 
 }  // namespace
-}  // namespace kestravo::app::infotest
+}  // namespace kestravo::info::infotest

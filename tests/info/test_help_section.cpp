@@ -3,7 +3,7 @@
 
 #include "InfoTestSupport.h"
 
-#include "app/widgets/HelpViewer.h"
+#include "widgets/HelpViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-namespace kestravo::app::infotest {
+namespace kestravo::info::infotest {
 namespace {
 
 QString HelpFile() {
@@ -43,7 +43,7 @@ TEST(HelpSection, ContentsLeadToTheirSections) {
 // The section tells what both windows show and do, with the dated caution on
 // the treatments; the viewer shows it when asked for its anchor.
 TEST(HelpSection, ResultsAndAboutWindowsAreExplained) {
-  THelpViewer viewer(HelpFile());
+  kestravo::widgets::THelpViewer viewer(HelpFile());
   viewer.ShowContents();
   ASSERT_NE(viewer.Window(), nullptr);
   ASSERT_TRUE(viewer.Window()->FileFound());
@@ -71,4 +71,4 @@ TEST(HelpSection, ResultsAndAboutWindowsAreExplained) {
 }
 
 }  // namespace
-}  // namespace kestravo::app::infotest
+}  // namespace kestravo::info::infotest

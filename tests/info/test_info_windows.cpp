@@ -3,9 +3,9 @@
 
 #include "InfoTestSupport.h"
 
-#include "app/widgets/Credits.h"
-#include "app/widgets/JstLabel.h"
-#include "app/widgets/Locale.h"
+#include "widgets/Credits.h"
+#include "widgets/JstLabel.h"
+#include "widgets/Locale.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 
@@ -20,7 +20,7 @@
 
 #include <set>
 
-namespace kestravo::app::infotest {
+namespace kestravo::info::infotest {
 namespace {
 
 const QColor kPaleYellow(255, 248, 179);
@@ -89,9 +89,9 @@ const char kParagraph2[] =
     "de contre indications  ";
 
 const std::vector<TText> kAboutTexts = {
-    {credits::kAboutFirstLine, {55, 16, 289, 22}, 16, true, kWhite, kCentred},
-    {credits::kAuthorTitleAndName, {56, 44, 289, 22}, 21, false, kPaleYellow, kCentred},
-    {credits::kAuthorProfession, {56, 68, 289, 22}, 16, false, kWhite, kCentred},
+    {kestravo::widgets::credits::kAboutFirstLine, {55, 16, 289, 22}, 16, true, kWhite, kCentred},
+    {kestravo::widgets::credits::kAuthorTitleAndName, {56, 44, 289, 22}, 21, false, kPaleYellow, kCentred},
+    {kestravo::widgets::credits::kAuthorProfession, {56, 68, 289, 22}, 16, false, kWhite, kCentred},
     {"Site Web :", {60, 184, 77, 19}, 16, true, kWhite},
     {"E mail :", {74, 204, 56, 19}, 16, true, kWhite},
 };
@@ -106,16 +106,16 @@ std::string Describe(const QWidget& widget) {
 
 // The texts of a window (its plain labels, links excluded) match the table, one for one.
 void ExpectTexts(const QWidget& window, const std::vector<TText>& expected) {
-  std::vector<const TLabel*> labels;
-  for (const TLabel* label : window.findChildren<TLabel*>()) labels.push_back(label);
+  std::vector<const kestravo::widgets::TLabel*> labels;
+  for (const kestravo::widgets::TLabel* label : window.findChildren<kestravo::widgets::TLabel*>()) labels.push_back(label);
   ASSERT_EQ(labels.size(), expected.size());
   for (const TText& text : expected) {
     SCOPED_TRACE(text.Text);
-    const auto found = std::find_if(labels.begin(), labels.end(), [&](const TLabel* label) {
+    const auto found = std::find_if(labels.begin(), labels.end(), [&](const kestravo::widgets::TLabel* label) {
       return label->text() == Utf8(text.Text) && label->pos() == text.Bounds.topLeft();
     });
     ASSERT_NE(found, labels.end());
-    const TLabel& label = **found;
+    const kestravo::widgets::TLabel& label = **found;
     // The box, grown by a pixel or two where the text would be cut.
     EXPECT_TRUE(label.geometry().contains(text.Bounds));
     EXPECT_LE(label.width() - text.Bounds.width(), 2);
@@ -133,11 +133,11 @@ void ExpectTexts(const QWidget& window, const std::vector<TText>& expected) {
 
 class InfoWindows : public ::testing::Test {
  protected:
-  void SetUp() override { InstallFontSubstitutes(); }
+  void SetUp() override { kestravo::widgets::InstallFontSubstitutes(); }
 };
 
 TEST_F(InfoWindows, ResultsWindowContent) {
-  TFormuleForm results;
+  kestravo::info::TFormuleForm results;
   EXPECT_EQ(results.objectName(), QStringLiteral("FormuleForm"));
   EXPECT_TRUE(results.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(results.size(), QSize(722, 503));
@@ -146,9 +146,9 @@ TEST_F(InfoWindows, ResultsWindowContent) {
   EXPECT_FALSE(results.isVisible());
   ExpectTexts(results, kResultsTexts);
 
-  const std::pair<TJstLabel*, const char*> paragraphs[] = {{results.JstLabel1, kParagraph1},
+  const std::pair<kestravo::widgets::TJstLabel*, const char*> paragraphs[] = {{results.JstLabel1, kParagraph1},
                                                            {results.JstLabel2, kParagraph2}};
-  ASSERT_EQ(results.findChildren<TJstLabel*>().size(), 2);
+  ASSERT_EQ(results.findChildren<kestravo::widgets::TJstLabel*>().size(), 2);
   for (const auto& [paragraph, text] : paragraphs) {
     ASSERT_NE(paragraph, nullptr);
     EXPECT_EQ(paragraph->Caption(), Utf8(text));
@@ -160,22 +160,22 @@ TEST_F(InfoWindows, ResultsWindowContent) {
   EXPECT_EQ(results.JstLabel1->geometry(), QRect(26, 44, 670, 57));
   EXPECT_EQ(results.JstLabel2->geometry(), QRect(26, 251, 670, 57));
 
-  auto* disc = results.findChild<TImage*>(QStringLiteral("ImageDisc"));
+  auto* disc = results.findChild<kestravo::widgets::TImage*>(QStringLiteral("ImageDisc"));
   ASSERT_NE(disc, nullptr);
   EXPECT_EQ(disc->geometry(), QRect(201, 58, 320, 320));
   // Behind every text: the first of the window's children.
   EXPECT_EQ(results.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).front(), disc);
-  auto* band = results.findChild<TGradPan*>();
+  auto* band = results.findChild<kestravo::widgets::TGradPan*>();
   ASSERT_NE(band, nullptr);
   EXPECT_EQ(band->geometry(), QRect(0, 408, 722, 69));
   EXPECT_EQ(band->Color(), kGold);
-  auto* banner = band->findChild<TImage*>(QStringLiteral("ImageBanner"));
+  auto* banner = band->findChild<kestravo::widgets::TImage*>(QStringLiteral("ImageBanner"));
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->geometry(), QRect(177, 2, 367, 65));
 }
 
 TEST_F(InfoWindows, AboutWindowContent) {
-  TProposForm about;
+  kestravo::info::TProposForm about;
   EXPECT_EQ(about.objectName(), QStringLiteral("ProposForm"));
   EXPECT_EQ(about.windowTitle(), QStringLiteral(" A propos"));
   EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
@@ -192,23 +192,23 @@ TEST_F(InfoWindows, AboutWindowContent) {
   EXPECT_EQ(about.TextFader1->palette().color(QPalette::WindowText), kWhite);
   ASSERT_EQ(about.TextFader1->Lines().size(), 9);
   for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(about.TextFader1->Lines()[i], Utf8(credits::kCredentials[static_cast<size_t>(i)]));
+    EXPECT_EQ(about.TextFader1->Lines()[i], Utf8(kestravo::widgets::credits::kCredentials[static_cast<size_t>(i)]));
 
-  auto* disc = about.findChild<TImage*>(QStringLiteral("ImageDisc"));
+  auto* disc = about.findChild<kestravo::widgets::TImage*>(QStringLiteral("ImageDisc"));
   ASSERT_NE(disc, nullptr);
   EXPECT_EQ(disc->geometry(), QRect(148, 11, 105, 105));
   EXPECT_EQ(about.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).front(), disc);
-  auto* band = about.findChild<TGradPan*>();
+  auto* band = about.findChild<kestravo::widgets::TGradPan*>();
   ASSERT_NE(band, nullptr);
   EXPECT_EQ(band->geometry(), QRect(1, 124, 399, 52));
   EXPECT_EQ(band->Color(), kGold);
-  auto* banner = band->findChild<TImage*>(QStringLiteral("ImageBanner"));
+  auto* banner = band->findChild<kestravo::widgets::TImage*>(QStringLiteral("ImageBanner"));
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->geometry(), QRect(47, 4, 306, 45));
 
-  const std::tuple<TAsUrlLabel*, const char*, QString, QRect> links[] = {
-      {about.AsUrlLabel1, credits::kWebText, Utf8(credits::kWebUrl), {143, 184, 206, 18}},
-      {about.AsUrlLabel2, credits::kMailAddress, QStringLiteral("mailto:") + Utf8(credits::kMailAddress),
+  const std::tuple<kestravo::widgets::TAsUrlLabel*, const char*, QString, QRect> links[] = {
+      {about.AsUrlLabel1, kestravo::widgets::credits::kWebText, Utf8(kestravo::widgets::credits::kWebUrl), {143, 184, 206, 18}},
+      {about.AsUrlLabel2, kestravo::widgets::credits::kMailAddress, QStringLiteral("mailto:") + Utf8(kestravo::widgets::credits::kMailAddress),
        {135, 204, 200, 18}},
   };
   for (const auto& [link, text, url, bounds] : links) {
@@ -250,20 +250,20 @@ QRect InkOutside(const QSize& box, const QFont& font, int flags, const QString& 
 TEST_F(InfoWindows, EveryTextFitsItsBox) {
   if (!ArialMetrics())
     GTEST_SKIP() << "\"Arial\" is drawn here with other widths than Arial's (install fonts-liberation2)";
-  TFormuleForm results;
-  TProposForm about;
+  kestravo::info::TFormuleForm results;
+  kestravo::info::TProposForm about;
   for (const QWidget* window : {static_cast<const QWidget*>(&results), static_cast<const QWidget*>(&about)})
     for (const QLabel* label : window->findChildren<QLabel*>()) {
       SCOPED_TRACE(Describe(*label));
       const QRect out = InkOutside(label->size(), label->font(), static_cast<int>(label->alignment()), label->text());
       EXPECT_TRUE(out.isNull()) << out.x() << "," << out.y() << " " << out.width() << "x" << out.height();
     }
-  for (const TJstLabel* paragraph : results.findChildren<TJstLabel*>()) {
-    const std::vector<TJstLine> all = JustifyLines(paragraph->Caption(), paragraph->fontMetrics(), paragraph->width());
-    const std::vector<TJstLine> shown = paragraph->VisibleLines();
+  for (const kestravo::widgets::TJstLabel* paragraph : results.findChildren<kestravo::widgets::TJstLabel*>()) {
+    const std::vector<kestravo::widgets::TJstLine> all = kestravo::widgets::JustifyLines(paragraph->Caption(), paragraph->fontMetrics(), paragraph->width());
+    const std::vector<kestravo::widgets::TJstLine> shown = paragraph->VisibleLines();
     EXPECT_EQ(shown.size(), all.size());
     ASSERT_FALSE(shown.empty());
-    EXPECT_LE(shown.back().Top + LineHeight(paragraph->fontMetrics()), paragraph->height());
+    EXPECT_LE(shown.back().Top + kestravo::widgets::LineHeight(paragraph->fontMetrics()), paragraph->height());
   }
   for (const QString& line : about.TextFader1->Lines()) {
     const QRect out =
@@ -281,8 +281,8 @@ void RightClickOn(QWidget& control) {
 
 // A right click on any part of the window, the window itself included, closes it.
 TEST_F(InfoWindows, RightClickAnywhereCloses) {
-  TFormuleForm results;
-  TProposForm about;
+  kestravo::info::TFormuleForm results;
+  kestravo::info::TProposForm about;
   for (QWidget* window : {static_cast<QWidget*>(&results), static_cast<QWidget*>(&about)}) {
     std::set<std::string> kinds;
     QList<QWidget*> parts = window->findChildren<QWidget*>();
@@ -313,10 +313,10 @@ TEST_F(InfoWindows, LinksOpenTheirTargets) {
   TUrlCatcher catcher;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
   QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
-  TProposForm about;
+  kestravo::info::TProposForm about;
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-  for (TAsUrlLabel* link : {about.AsUrlLabel1, about.AsUrlLabel2}) {
+  for (kestravo::widgets::TAsUrlLabel* link : {about.AsUrlLabel1, about.AsUrlLabel2}) {
     SCOPED_TRACE(Describe(*link));
     const QPoint at(10, 9);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -346,7 +346,7 @@ TEST_F(InfoWindows, LinksOpenTheirTargets) {
 TEST_F(InfoWindows, AboutWindowResumesTheCycleItKeptWhileHidden) {
   auto clock = std::make_unique<TManualClock>();
   TManualClock& time = *clock;
-  TProposForm about(nullptr, std::move(clock));
+  kestravo::info::TProposForm about(nullptr, std::move(clock));
   time.AdvanceTo(3 * 2000 + 750);
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -365,17 +365,17 @@ bool Dark(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 120;
 // the window's colour, the paragraphs are flush on both sides, the credential
 // shows in its box.
 TEST_F(InfoWindows, Screenshots) {
-  TFormuleForm results;
+  kestravo::info::TFormuleForm results;
   const QImage shot = results.grab().toImage();
   ASSERT_TRUE(shot.save(OutputPath(QStringLiteral("results.png"))));
   // The disc's corners are the window's khaki, its middle grey.
   EXPECT_EQ(QColor(shot.pixel(203, 60)), kKhaki);
   const QColor middle(shot.pixel(330, 390 - 58 - 10));
   EXPECT_LT(std::abs(middle.red() - middle.green()) + std::abs(middle.green() - middle.blue()), 30);
-  for (const TJstLabel* paragraph : {results.JstLabel1, results.JstLabel2}) {
+  for (const kestravo::widgets::TJstLabel* paragraph : {results.JstLabel1, results.JstLabel2}) {
     const QRect box = paragraph->geometry();
-    const int height = LineHeight(paragraph->fontMetrics());
-    for (const TJstLine& line : paragraph->VisibleLines()) {
+    const int height = kestravo::widgets::LineHeight(paragraph->fontMetrics());
+    for (const kestravo::widgets::TJstLine& line : paragraph->VisibleLines()) {
       int left = box.right(), right = box.left();
       for (int y = box.top() + line.Top; y < box.top() + line.Top + height; ++y)
         for (int x = box.left(); x <= box.right(); ++x)
@@ -395,7 +395,7 @@ TEST_F(InfoWindows, Screenshots) {
 
   auto clock = std::make_unique<TManualClock>();
   TManualClock& time = *clock;
-  TProposForm about(nullptr, std::move(clock));
+  kestravo::info::TProposForm about(nullptr, std::move(clock));
   // The longest credential, whole; then the ninth giving way to the first.
   int longest = 0;
   for (int i = 0; i < 9; ++i)
@@ -419,6 +419,6 @@ TEST_F(InfoWindows, Screenshots) {
 }
 
 }  // namespace
-}  // namespace kestravo::app::infotest
+}  // namespace kestravo::info::infotest
 
 #include "test_info_windows.moc"

@@ -3,9 +3,9 @@
 
 #include "InfoTestSupport.h"
 
-#include "app/widgets/FlatControls.h"
-#include "app/widgets/JstLabel.h"
-#include "app/widgets/Locale.h"
+#include "widgets/FlatControls.h"
+#include "widgets/JstLabel.h"
+#include "widgets/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace kestravo::app::infotest {
+namespace kestravo::info::infotest {
 namespace {
 
 const char kParagraph[] =
@@ -55,19 +55,19 @@ class JustifiedLines : public ::testing::TestWithParam<TJstCase> {};
 // a blank; the last line keeps its natural width; no word is lost or reordered;
 // lines follow one another at the height of "Wg".
 TEST_P(JustifiedLines, BreakStretchAndCut) {
-  InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   const TJstCase& c = GetParam();
-  const QFont font = ControlFont(QStringLiteral("Arial"), c.PixelSize, c.Bold);
+  const QFont font = kestravo::widgets::ControlFont(QStringLiteral("Arial"), c.PixelSize, c.Bold);
   const QFontMetrics metrics(font);
   const int space = metrics.horizontalAdvance(QLatin1Char(' '));
   // The height of a text: the font's cell, ascent and descent, in whole pixels.
   const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(font).height()));
-  EXPECT_EQ(LineHeight(metrics), lineHeight);
-  const std::vector<TJstLine> lines = JustifyLines(QString::fromUtf8(c.Text), metrics, c.Width);
+  EXPECT_EQ(kestravo::widgets::LineHeight(metrics), lineHeight);
+  const std::vector<kestravo::widgets::TJstLine> lines = kestravo::widgets::JustifyLines(QString::fromUtf8(c.Text), metrics, c.Width);
 
   QString rebuilt;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const TJstLine& line = lines[i];
+    const kestravo::widgets::TJstLine& line = lines[i];
     SCOPED_TRACE("line " + std::to_string(i) + ": " + line.Words.join(QLatin1Char(' ')).toStdString());
     ASSERT_FALSE(line.Words.isEmpty());
     ASSERT_EQ(static_cast<size_t>(line.Words.size()), line.Lefts.size());
@@ -125,7 +125,7 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
 
   // What shows: the lines that start inside the box.
   QWidget parent;
-  TJstLabel label(&parent, QString::fromUtf8(c.Text), QRect(0, 0, c.Width, c.Height), font, Qt::black);
+  kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(c.Text), QRect(0, 0, c.Width, c.Height), font, Qt::black);
   const size_t starting = static_cast<size_t>((c.Height + lineHeight - 1) / lineHeight);
   const size_t shown = std::min(lines.size(), starting);
   EXPECT_EQ(label.VisibleLines().size(), shown);
@@ -139,20 +139,20 @@ INSTANTIATE_TEST_SUITE_P(Table, JustifiedLines, ::testing::ValuesIn(kCases),
 // What the paragraph paints: each stretched line's ink runs from the left edge
 // to the right edge of the box, the last line's ink stops at its natural width.
 TEST(JustifiedLabel, PaintsFlushOnBothSides) {
-  InstallFontSubstitutes();
+  kestravo::widgets::InstallFontSubstitutes();
   for (const int width : {670, 250, 137}) {
     SCOPED_TRACE("width " + std::to_string(width));
-    const QFont font = ControlFont(QStringLiteral("Arial"), 16, true);
+    const QFont font = kestravo::widgets::ControlFont(QStringLiteral("Arial"), 16, true);
     QWidget parent;
     parent.setFixedSize(width, 400);
-    TJstLabel label(&parent, QString::fromUtf8(kParagraph), QRect(0, 0, width, 400), font, Qt::black);
+    kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(kParagraph), QRect(0, 0, width, 400), font, Qt::black);
     QImage image(width, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
     label.render(&image);
     image.save(OutputPath(QStringLiteral("justified-%1.png").arg(width)));
-    const std::vector<TJstLine> lines = label.VisibleLines();
+    const std::vector<kestravo::widgets::TJstLine> lines = label.VisibleLines();
     ASSERT_GE(lines.size(), 3u);
-    const int height = LineHeight(QFontMetrics(font));
+    const int height = kestravo::widgets::LineHeight(QFontMetrics(font));
     for (size_t i = 0; i < lines.size(); ++i) {
       const QRect ink = InkBox(image, QRect(0, lines[i].Top, width, height), qRgb(255, 255, 255));
       ASSERT_FALSE(ink.isEmpty()) << "line " << i;
@@ -172,4 +172,4 @@ TEST(JustifiedLabel, PaintsFlushOnBothSides) {
 }
 
 }  // namespace
-}  // namespace kestravo::app::infotest
+}  // namespace kestravo::info::infotest

@@ -2,7 +2,7 @@
 // the file's validity and the text a reader gets back.
 
 #include "LayoutTestSupport.h"
-#include "ResultSheetTemplate.h"
+#include "layout/samples/ResultSheetTemplate.h"
 
 #include "tests/support/PdfCheck.h"
 #include "toolkit/CodePage.h"

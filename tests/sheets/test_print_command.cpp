@@ -4,7 +4,7 @@
 
 #include "sheets/Impression.h"
 
-#include "app/widgets/Clipboard.h"
+#include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
@@ -15,11 +15,11 @@
 
 #include <iostream>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 namespace {
 
-using apptest::TMainWindowFixture;
-using apptest::TModalAnswerer;
+using app::apptest::TMainWindowFixture;
+using app::apptest::TModalAnswerer;
 using namespace testsupport;
 
 const QString kQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
@@ -28,18 +28,18 @@ const QString kClipboardBefore = QStringLiteral("texte d'un autre programme");
 // "Oui" to the question; "OK" to any other box.
 void AnswerOuiThenOk(QWidget& modal) {
   auto* box = qobject_cast<QMessageBox*>(&modal);
-  apptest::ClickButton(modal, box && box->text() == kQuestion ? QStringLiteral("&Oui") : QStringLiteral("OK"));
+  app::apptest::ClickButton(modal, box && box->text() == kQuestion ? QStringLiteral("&Oui") : QStringLiteral("OK"));
 }
 
 // What a user sees of the live chart, and what makes it.
 struct TChartLook {
   QImage Picture;
   QImage BackImage;
-  std::vector<TChartPoint> Points;
-  TColor Panel, TitleFont, TitleBand, AxisLabels;
+  std::vector<kestravo::widgets::TChartPoint> Points;
+  kestravo::engine::TColor Panel, TitleFont, TitleBand, AxisLabels;
 };
 
-TChartLook LookOf(TScoreChart& chart) {
+TChartLook LookOf(kestravo::widgets::TScoreChart& chart) {
   return {chart.grab().toImage(),
           chart.BackImage().convertToFormat(QImage::Format_ARGB32),
           chart.Series(0).Points(),
@@ -68,19 +68,19 @@ class PrintCommand : public TMainWindowFixture {
  protected:
   void SetUp() override {
     TMainWindowFixture::SetUp();
-    QuickReportImage = &report;
+    app::QuickReportImage = &report;
     QGuiApplication::clipboard()->setText(kClipboardBefore);
   }
   void TearDown() override {
-    QuickReportImage = nullptr;
+    app::QuickReportImage = nullptr;
     TMainWindowFixture::TearDown();
   }
   void ClickPrint() { QTest::mouseClick(form->Image11, Qt::LeftButton); }
   bool ClipboardUntouched() const {
-    return !Clipboard().HasBitmap() && QGuiApplication::clipboard()->text() == kClipboardBefore;
+    return !kestravo::widgets::Clipboard().HasBitmap() && QGuiApplication::clipboard()->text() == kClipboardBefore;
   }
 
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
 };
 
 TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysNothing) {
@@ -88,7 +88,7 @@ TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysNothing) {
   ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
   const TChartLook before = LookOf(*form->Chart1);
   {
-    TModalAnswerer answers(apptest::Answer(QStringLiteral("&Non")));
+    TModalAnswerer answers(app::apptest::Answer(QStringLiteral("&Non")));
     ClickPrint();
     ASSERT_EQ(answers.Seen.size(), 1u);
   }
@@ -117,7 +117,7 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
 
   // "Non": nothing reaches the spooler, the clipboard is left alone.
   {
-    TModalAnswerer answers(apptest::Answer(QStringLiteral("&Non")));
+    TModalAnswerer answers(app::apptest::Answer(QStringLiteral("&Non")));
     ClickPrint();
     ASSERT_EQ(answers.Seen.size(), 1u);
   }
@@ -165,8 +165,8 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
 
   // The live chart is as before; the clipboard holds its back image.
   ExpectSameLook(LookOf(*form->Chart1), before);
-  ASSERT_TRUE(Clipboard().HasBitmap());
-  EXPECT_EQ(Clipboard().Bitmap().convertToFormat(QImage::Format_ARGB32), before.BackImage);
+  ASSERT_TRUE(kestravo::widgets::Clipboard().HasBitmap());
+  EXPECT_EQ(kestravo::widgets::Clipboard().Bitmap().convertToFormat(QImage::Format_ARGB32), before.BackImage);
 
   // A queue that refuses jobs: the error display says so, nothing is
   // printed, and the next print after the queue accepts again goes through.
@@ -197,4 +197,4 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
 }
 
 }  // namespace
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

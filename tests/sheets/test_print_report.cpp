@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 namespace {
 
 using namespace testsupport;
@@ -23,14 +23,14 @@ struct TRecordsReport {
   explicit TRecordsReport(int records, bool printIfEmpty) {
     report.PrintIfEmpty = printIfEmpty;
     report.ReportTitle = QStringLiteral(" Aperçu avant impression");
-    auto& label = report.DetailBand().Add(std::make_unique<TQRLabel>(QStringLiteral("Record"), QRectF(20, 20, 60, 6)));
+    auto& label = report.DetailBand().Add(std::make_unique<kestravo::sheets::TQRLabel>(QStringLiteral("Record"), QRectF(20, 20, 60, 6)));
     report.OnNeedData = [this, records, &label](QObject&, bool& moreData) {
       flags.push_back(moreData);
       moreData = calls < records;
       label.SetCaption(QStringLiteral("Fiche%1").arg(++calls));
     };
   }
-  TQuickRep report;
+  kestravo::sheets::TQuickRep report;
   std::vector<bool> flags;
   int calls = 0;
 };
@@ -78,7 +78,7 @@ TEST(PrintReport, NeedDataAnswersMakeThePages) {
 }
 
 TEST(PrintReport, PageAndJobSettingsReachThePrinter) {
-  TQuickRep report;
+  kestravo::sheets::TQuickRep report;
   report.ReportTitle = QStringLiteral(" Aperçu avant impression");
   QPrinter printer(QPrinter::HighResolution);
   printer.setCopyCount(3);
@@ -108,4 +108,4 @@ TEST(PrintReport, APrinterThatCannotStartRaisesAFrenchMessage) {
 }
 
 }  // namespace
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

@@ -5,7 +5,7 @@
 
 #include "sheets/Impression.h"
 
-#include "app/widgets/Clipboard.h"
+#include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
 
@@ -13,10 +13,10 @@
 #include <QGuiApplication>
 #include <QPrinter>
 
-namespace kestravo::app {
+namespace kestravo::sheets {
 namespace {
 
-using apptest::TMainWindowFixture;
+using app::apptest::TMainWindowFixture;
 using namespace testsupport;
 
 constexpr double kMargin = 10;  // the band's corner on the page, millimetres
@@ -45,7 +45,7 @@ double FractionMm(const QImage& page, const QRectF& mm, F test) {
 class PrintedSheet : public TMainWindowFixture {
  protected:
   // Prints the sheet of source through Qt into a PDF file; returns its path.
-  std::string PrintToPdf(const TSheetSource& source, const std::string& name = "sheet") {
+  std::string PrintToPdf(const kestravo::sheets::TSheetSource& source, const std::string& name = "sheet") {
     const std::string path = dir + "/" + name + ".pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -53,8 +53,8 @@ class PrintedSheet : public TMainWindowFixture {
     report.PrintSheetTo(source, printer);
     return path;
   }
-  TSheetSource Source(const QString& nom, const QString& prenom) {
-    TSheetSource source = form->SheetSource();
+  kestravo::sheets::TSheetSource Source(const QString& nom, const QString& prenom) {
+    kestravo::sheets::TSheetSource source = form->SheetSource();
     source.Nom = nom;
     source.Prenom = prenom;
     return source;
@@ -76,11 +76,11 @@ class PrintedSheet : public TMainWindowFixture {
   }
 
   std::string dir = MakeTestDir();
-  TQuickReportImage report;
+  kestravo::sheets::TQuickReportImage report;
 };
 
 TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
-  const TSheetSource source = form->SheetSource();
+  const kestravo::sheets::TSheetSource source = form->SheetSource();
   const std::string pdf = PrintToPdf(source);
   const TPdfPages pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.Count, 1);
@@ -102,7 +102,7 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   // label says.
   int labels = 0;
   for (const auto& item : report.DetailBand1->Items()) {
-    const auto* label = dynamic_cast<const TQRLabel*>(item.get());
+    const auto* label = dynamic_cast<const kestravo::sheets::TQRLabel*>(item.get());
     if (!label || label->FontColor == label->Color) continue;  // the strips show no text
     ++labels;
     const QRectF box = OnPage(label->Bounds());
@@ -223,8 +223,8 @@ TEST_F(PrintedSheet, HostileIdentityPrintsAsTypedWithoutCrash) {
 }
 
 TEST_F(PrintedSheet, TransferRunsTwicePrintsTheFirstCopyAndGivesTheChartBackItsLook) {
-  TScoreChart& chart1 = *form->Chart1;
-  const TChartSettings before = chart1.Settings();
+  kestravo::widgets::TScoreChart& chart1 = *form->Chart1;
+  const kestravo::widgets::TChartSettings before = chart1.Settings();
   const QImage look = chart1.grab().toImage();
   const QImage backImage = chart1.BackImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(backImage.isNull());
@@ -250,11 +250,11 @@ TEST_F(PrintedSheet, TransferRunsTwicePrintsTheFirstCopyAndGivesTheChartBackItsL
   chart1.SetTitleFirstLine(before.TitleText.value(0));
 
   // The holder has copies of the points in print colours.
-  const TScoreChart& copy = report.QRChart1->Chart();
-  EXPECT_EQ(copy.PanelColor(), clWhite);
-  EXPECT_EQ(copy.TitleFontColor(), clBlack);
-  EXPECT_EQ(copy.TitleBandColor(), clWhite);
-  EXPECT_EQ(copy.BottomAxisLabelColor(), clBlack);
+  const kestravo::widgets::TScoreChart& copy = report.QRChart1->Chart();
+  EXPECT_EQ(copy.PanelColor(), toolkit::clWhite);
+  EXPECT_EQ(copy.TitleFontColor(), toolkit::clBlack);
+  EXPECT_EQ(copy.TitleBandColor(), toolkit::clWhite);
+  EXPECT_EQ(copy.BottomAxisLabelColor(), toolkit::clBlack);
   EXPECT_TRUE(copy.BackImage().isNull());
   ASSERT_EQ(copy.SeriesCount(), 1);
   EXPECT_NE(copy.Series(0).Name(), chart1.Series(0).Name());
@@ -271,12 +271,12 @@ TEST_F(PrintedSheet, TransferRunsTwicePrintsTheFirstCopyAndGivesTheChartBackItsL
   EXPECT_EQ(chart1.BottomAxisLabelColor(), before.BottomAxisLabelColor);
   EXPECT_EQ(chart1.BackImage().convertToFormat(QImage::Format_ARGB32), backImage);
   EXPECT_EQ(chart1.grab().toImage(), look);
-  ASSERT_TRUE(Clipboard().HasBitmap());
-  EXPECT_EQ(Clipboard().Bitmap().convertToFormat(QImage::Format_ARGB32), backImage);
+  ASSERT_TRUE(kestravo::widgets::Clipboard().HasBitmap());
+  EXPECT_EQ(kestravo::widgets::Clipboard().Bitmap().convertToFormat(QImage::Format_ARGB32), backImage);
 }
 
 TEST_F(PrintedSheet, BackImageComesFromOurCopyWhenTheClipboardLosesIt) {
-  TScoreChart& chart1 = *form->Chart1;
+  kestravo::widgets::TScoreChart& chart1 = *form->Chart1;
   const QImage backImage = chart1.BackImage().convertToFormat(QImage::Format_ARGB32);
   // Another program takes the clipboard as soon as the picture lands there.
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &report, [] {
@@ -288,10 +288,10 @@ TEST_F(PrintedSheet, BackImageComesFromOurCopyWhenTheClipboardLosesIt) {
   });
   PrintToPdf(form->SheetSource());
   QObject::disconnect(QGuiApplication::clipboard(), nullptr, &report, nullptr);
-  EXPECT_FALSE(Clipboard().HasBitmap());
+  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
   EXPECT_EQ(chart1.BackImage().convertToFormat(QImage::Format_ARGB32), backImage);
-  EXPECT_EQ(chart1.PanelColor(), clChartOlive);
+  EXPECT_EQ(chart1.PanelColor(), kestravo::widgets::clChartOlive);
 }
 
 }  // namespace
-}  // namespace kestravo::app
+}  // namespace kestravo::sheets

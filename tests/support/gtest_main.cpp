@@ -1,4 +1,4 @@
-#include "tests/support/SanitizerDefaults.h"
+#include "sanitizer/SanitizerDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/widgets/Pictures.h"
-#include "app/widgets/ScoreChart.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScoreChart.h"
 
-#include "app/engine/ScoreChartModel.h"
+#include "engine/ScoreChartModel.h"
 #include "toolkit/Format.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +20,15 @@
 #include <limits>
 #include <memory>
 
-using namespace kestravo::app;
+using namespace kestravo::widgets;
 using kestravo::toolkit::FormatSettings;
 using kestravo::toolkit::TFormatSettings;
 
 namespace {
 
-constexpr TColor kGreen = 37120;
-constexpr TColor kOrange = 623871;
-constexpr TColor kDarkRed = 168;
+constexpr kestravo::engine::TColor kGreen = 37120;
+constexpr kestravo::engine::TColor kOrange = 623871;
+constexpr kestravo::engine::TColor kDarkRed = 168;
 
 QString OutputDir() {
   const char* build = std::getenv("KESTRAVO_BUILD_DIR");
@@ -48,18 +48,18 @@ class ChartTest : public ::testing::Test {
   void TearDown() override { FormatSettings() = saved_; }
 
   // The live chart as the main window sets it up, showing one score.
-  static std::unique_ptr<TScoreChart> LiveChart(int score, double risk, const QString& title) {
-    auto chart = std::make_unique<TScoreChart>();
+  static std::unique_ptr<kestravo::widgets::TScoreChart> LiveChart(int score, double risk, const QString& title) {
+    auto chart = std::make_unique<kestravo::widgets::TScoreChart>();
     chart->setObjectName("Chart1");
     chart->resize(373, 369);
-    chart->SetBackImage(RenderPicture(TPicture::GreyDisc));
-    chart->AddSeries(std::make_unique<TBarSeries>("Series1"));
+    chart->SetBackImage(RenderPicture(kestravo::widgets::TPicture::GreyDisc));
+    chart->AddSeries(std::make_unique<kestravo::widgets::TBarSeries>("Series1"));
     Fill(*chart, score, risk, title);
     return chart;
   }
 
   // The live chart at its place in a shown window of the main window's size.
-  static std::unique_ptr<TScoreChart> LiveChartInWindow(QWidget& window) {
+  static std::unique_ptr<kestravo::widgets::TScoreChart> LiveChartInWindow(QWidget& window) {
     window.resize(804, 596);
     auto chart = LiveChart(1, 1.3, "Risque modéré");
     chart->setParent(&window);
@@ -68,7 +68,7 @@ class ChartTest : public ::testing::Test {
     return chart;
   }
 
-  static void Fill(TScoreChart& chart, int score, double risk, const QString& title) {
+  static void Fill(kestravo::widgets::TScoreChart& chart, int score, double risk, const QString& title) {
     chart.SetTitleFirstLine(title);
     chart.ClearSeries();
     chart.AddPoint(score, "SCORE", score == 0 ? kGreen : score == 1 ? kOrange : kDarkRed);
@@ -106,16 +106,16 @@ const QColor kOlive(77, 77, 57);
 }  // namespace
 
 TEST(ChartColors, ColorIntegersHoldRedInTheLowByte) {
-  EXPECT_EQ(ColorToQColor(3755341), QColor(77, 77, 57));
-  EXPECT_EQ(ColorToQColor(623871), QColor(255, 132, 9));
-  EXPECT_EQ(ColorToQColor(12058623), QColor(255, 255, 183));
-  EXPECT_EQ(ColorToQColor(33023), QColor(255, 128, 0));
+  EXPECT_EQ(kestravo::widgets::ColorToQColor(3755341), QColor(77, 77, 57));
+  EXPECT_EQ(kestravo::widgets::ColorToQColor(623871), QColor(255, 132, 9));
+  EXPECT_EQ(kestravo::widgets::ColorToQColor(12058623), QColor(255, 255, 183));
+  EXPECT_EQ(kestravo::widgets::ColorToQColor(33023), QColor(255, 128, 0));
   EXPECT_FALSE(ColorToQColor(clNone).isValid());
 }
 
 TEST_F(ChartTest, DefaultsAreTheScreenSettings) {
-  TScoreChart chart;
-  const TChartSettings& s = chart.Settings();
+  kestravo::widgets::TScoreChart chart;
+  const kestravo::widgets::TChartSettings& s = chart.Settings();
   EXPECT_EQ(s.PanelColor, 3755341);
   EXPECT_EQ(s.TitleBandColor, 3755341);
   EXPECT_EQ(s.TitleFontColor, clWhite);
@@ -129,7 +129,7 @@ TEST_F(ChartTest, DefaultsAreTheScreenSettings) {
   EXPECT_TRUE(s.View3D);
   EXPECT_EQ(s.Chart3DPercent, 12);
 
-  TBarSeries series("SeriesDefaults");
+  kestravo::widgets::TBarSeries series("SeriesDefaults");
   EXPECT_EQ(series.Title(), "KESTRAVO");
   EXPECT_EQ(series.SeriesColor(), 33023);
   EXPECT_EQ(series.BarWidthPercent(), 75);
@@ -143,7 +143,7 @@ TEST_F(ChartTest, DefaultsAreTheScreenSettings) {
 }
 
 TEST_F(ChartTest, MarksUseTheUsersSeparators) {
-  TBarSeries series("SeriesMarks");
+  kestravo::widgets::TBarSeries series("SeriesMarks");
   for (double v : {0.0, 1.0, 9.0, 1.3, 15.2, 2.005, 1234.5}) series.Add(v, "x");
   const QStringList comma = {"0", "1", "9", "1,3", "15,2", "2,01", "1 234,5"};
   for (int i = 0; i < series.Count(); ++i) EXPECT_EQ(series.MarkText(i), comma[i]) << i;
@@ -154,7 +154,7 @@ TEST_F(ChartTest, MarksUseTheUsersSeparators) {
 }
 
 TEST_F(ChartTest, PointWithoutColourTakesTheSeriesColour) {
-  TBarSeries series("SeriesColours");
+  kestravo::widgets::TBarSeries series("SeriesColours");
   series.Add(1, "a");
   series.Add(2, "b", kGreen);
   EXPECT_EQ(series.PointColor(0), 33023);
@@ -162,8 +162,8 @@ TEST_F(ChartTest, PointWithoutColourTakesTheSeriesColour) {
 }
 
 TEST_F(ChartTest, SeriesNamesStayUnique) {
-  TBarSeries first("Series1");
-  TBarSeries second("Series1");
+  kestravo::widgets::TBarSeries first("Series1");
+  kestravo::widgets::TBarSeries second("Series1");
   EXPECT_EQ(first.Name(), "Series1");
   EXPECT_NE(second.Name(), "Series1");
   auto copy = first.Clone();
@@ -172,7 +172,7 @@ TEST_F(ChartTest, SeriesNamesStayUnique) {
 }
 
 TEST_F(ChartTest, TitleFirstLineIsReplaced) {
-  TScoreChart chart;
+  kestravo::widgets::TScoreChart chart;
   chart.SetTitleFirstLine("Risque modéré");
   EXPECT_EQ(chart.TitleText(), QStringList{"Risque modéré"});
   chart.SetTitleText({"a", "b"});
@@ -181,9 +181,9 @@ TEST_F(ChartTest, TitleFirstLineIsReplaced) {
 }
 
 TEST_F(ChartTest, ShowsTheEnginesChartModel) {
-  TScoreChartModel model;
-  TScoreChart chart;
-  model.OnChange = [&chart](TScoreChartModel& sender) { chart.AssignModel(sender); };
+  kestravo::engine::TScoreChartModel model;
+  kestravo::widgets::TScoreChart chart;
+  model.OnChange = [&chart](kestravo::engine::TScoreChartModel& sender) { chart.AssignModel(sender); };
   model.SetTitleFirstLine("Risque mod\xE9r\xE9");
   model.Clear();
   model.Add(1, "SCORE", kOrange);
@@ -220,7 +220,7 @@ TEST_F(ChartTest, ValueAxisCoversZeroAndTheLargerValue) {
 
 TEST_F(ChartTest, ScoreZeroGivesTwoFlatGreenBars) {
   auto chart = LiveChart(0, 0, "Risque faible");
-  const TBarSeries& series = chart->Series(0);
+  const kestravo::widgets::TBarSeries& series = chart->Series(0);
   ASSERT_EQ(series.Count(), 2);
   EXPECT_EQ(series.Point(0).Label, "SCORE");
   EXPECT_EQ(series.Point(1).Label, "RISQUE");
@@ -238,7 +238,7 @@ TEST_F(ChartTest, ScoreZeroGivesTwoFlatGreenBars) {
     // The flat block still shows its top face in the bar's colour.
     // (beside the mark's connector, which starts at its centre).
     const QPointF topFace = bar.Front.center() + bar.Depth / 2 + QPointF(10, 0);
-    EXPECT_EQ(Pixel(image, topFace), ColorToQColor(kGreen));
+    EXPECT_EQ(Pixel(image, topFace), kestravo::widgets::ColorToQColor(kGreen));
   }
 }
 
@@ -299,14 +299,14 @@ TEST_F(ChartTest, ScreenColoursShowTheBackImageAndTheOliveBand) {
 
 TEST_F(ChartTest, PrintColoursCopyLeavesTheLiveChartAlone) {
   auto live = LiveChart(9, 15.2, "Risque élevé");
-  const TChartSettings liveSettings = live->Settings();
+  const kestravo::widgets::TChartSettings liveSettings = live->Settings();
   const QImage liveBefore = live->RenderToBitmap();
 
-  TScoreChart exportChart;
+  kestravo::widgets::TScoreChart exportChart;
   exportChart.resize(449, 350);
   exportChart.SetPrintColors();
   exportChart.SetTitleText({});
-  exportChart.AddSeries(std::make_unique<TBarSeries>("BarSeries1"));
+  exportChart.AddSeries(std::make_unique<kestravo::widgets::TBarSeries>("BarSeries1"));
   exportChart.AddPoint(3, "old");
 
   PrepareExportChart(*live, exportChart);
@@ -327,7 +327,7 @@ TEST_F(ChartTest, PrintColoursCopyLeavesTheLiveChartAlone) {
   EXPECT_EQ(exportChart.BottomAxisLabelColor(), clBlack);
   EXPECT_EQ(exportChart.TitleText(), QStringList{"Risque élevé"});
   ASSERT_EQ(exportChart.SeriesCount(), 1);
-  const TBarSeries& copy = exportChart.Series(0);
+  const kestravo::widgets::TBarSeries& copy = exportChart.Series(0);
   EXPECT_NE(copy.Name(), "Series1");
   ASSERT_EQ(copy.Count(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -357,11 +357,11 @@ TEST_F(ChartTest, PrintColoursCopyLeavesTheLiveChartAlone) {
 
 TEST_F(ChartTest, ReportCopyKeepsTheSourcesSeriesAndColours) {
   auto live = LiveChart(1, 1.3, "Risque modéré");
-  TScoreChart holder;
+  kestravo::widgets::TScoreChart holder;
   holder.resize(449, 350);
-  holder.AddSeries(std::make_unique<TBarSeries>());
+  holder.AddSeries(std::make_unique<kestravo::widgets::TBarSeries>());
   holder.AddPoint(5, "stale");
-  holder.AddSeries(std::make_unique<TBarSeries>());
+  holder.AddSeries(std::make_unique<kestravo::widgets::TBarSeries>());
 
   live->SetPrintColors();
   CopyChartToReport(*live, holder);
@@ -465,7 +465,7 @@ TEST_F(ChartTest, WheelChangesNothing) {
   chart->move(412, 8);
   parent.show();
   const QImage before = chart->RenderToBitmap();
-  const TChartSettings settings = chart->Settings();
+  const kestravo::widgets::TChartSettings settings = chart->Settings();
 
   for (int delta : {120, -120, 480, -960}) {
     QWheelEvent wheel(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), QPoint(),
@@ -488,9 +488,9 @@ struct PressCounter : QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      ++(IsInjectedMouseEvent(*mouse) ? injectedPresses : presses);
+      ++(kestravo::widgets::IsInjectedMouseEvent(*mouse) ? injectedPresses : presses);
     } else if (event->type() == QEvent::MouseButtonRelease &&
-               IsInjectedMouseEvent(*static_cast<QMouseEvent*>(event))) {
+               kestravo::widgets::IsInjectedMouseEvent(*static_cast<QMouseEvent*>(event))) {
       ++injectedReleases;
     }
     return false;
@@ -532,13 +532,13 @@ TEST_F(ChartTest, InjectedClickGoesToTheWidgetUnderThePointer) {
   QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
 
   QCursor::setPos(button.mapToGlobal(QPoint(60, 20)));
-  EXPECT_EQ(InjectPrimaryClickAtCursor(), &button);
+  EXPECT_EQ(kestravo::widgets::InjectPrimaryClickAtCursor(), &button);
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
   EXPECT_EQ(clicks, 1);
 
   // Outside every window of the program the click goes nowhere.
   QCursor::setPos(window.mapToGlobal(QPoint(-500, -500)));
-  EXPECT_EQ(InjectPrimaryClickAtCursor(), nullptr);
+  EXPECT_EQ(kestravo::widgets::InjectPrimaryClickAtCursor(), nullptr);
 }
 
 TEST_F(ChartTest, EveryChangeRepaintsTheWidget) {

@@ -2,9 +2,9 @@
 // page next to its printed PDF, and the preview marks of panels, grids,
 // shapes and pictures. The PNG files land in the test's output folder.
 
-#include "app/widgets/LayoutPreview.h"
+#include "widgets/LayoutPreview.h"
 #include "tests/layout/LayoutTestSupport.h"
-#include "tests/layout/ResultSheetTemplate.h"
+#include "layout/samples/ResultSheetTemplate.h"
 #include "tests/support/PdfCheck.h"
 
 #include <QImage>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestravo::app {
+namespace kestravo::widgets {
 namespace {
 
 using namespace layout;
@@ -56,9 +56,9 @@ int RightmostInk(const testsupport::RgbImage& image, int left, int top, int righ
 TEST(LayoutPreviewTest, TheResultSheetPreviewShowsWhatThePdfPrints) {
   const std::string dir = testsupport::MakeTestDir();
   auto sheet = sample::BuildResultSheet();
-  const QImage preview = RenderLayoutPreview(*sheet->page);
+  const QImage preview = kestravo::widgets::RenderLayoutPreview(*sheet->page);
   ASSERT_EQ(preview.size(), QSize(794, 1129));
-  ASSERT_TRUE(SaveLayoutPreview(*sheet->page, QString::fromStdString(dir + "/result-sheet-preview.png")));
+  ASSERT_TRUE(kestravo::widgets::SaveLayoutPreview(*sheet->page, QString::fromStdString(dir + "/result-sheet-preview.png")));
 
   TPReport report;
   report.SetFileName(dir + "/result-sheet.pdf");
@@ -129,7 +129,7 @@ TEST(LayoutPreviewTest, PanelsGridsShapesAndPicturesShowTheirPreviewMarks) {
   label.SetBounds(4, 20, 90, 20);
   label.SetCaption("Cellule");
 
-  const QImage image = RenderLayoutPreview(page, 1.0);
+  const QImage image = kestravo::widgets::RenderLayoutPreview(page, 1.0);
   ASSERT_TRUE(image.save(QString::fromStdString(dir + "/panels-preview.png"), "PNG"));
 
   // Grid: the first cell white, the others light grey, a dotted blue border between them.
@@ -164,10 +164,10 @@ TEST(LayoutPreviewTest, TheWidgetRepaintsWhenTheLayoutChanges) {
   grid.SetParent(sheet->panel);
   grid.SetBounds(400, 880, 200, 100);
   grid.SetColCount(2);
-  TLayoutPreview widget(*sheet->page);
+  kestravo::widgets::TLayoutPreview widget(*sheet->page);
   EXPECT_EQ(widget.size(), QSize(794, 1129));
   const QImage before = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(before, RenderLayoutPreview(*sheet->page));
+  EXPECT_EQ(before, kestravo::widgets::RenderLayoutPreview(*sheet->page));
   // Painting itself asks for nothing: no endless repaints.
   QTest::qWait(20);
   EXPECT_EQ(widget.RepaintRequests(), 0);
@@ -179,4 +179,4 @@ TEST(LayoutPreviewTest, TheWidgetRepaintsWhenTheLayoutChanges) {
 }
 
 }  // namespace
-}  // namespace kestravo::app
+}  // namespace kestravo::widgets

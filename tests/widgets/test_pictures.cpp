@@ -1,4 +1,4 @@
-#include "app/widgets/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-using namespace kestravo::app;
+using namespace kestravo::widgets;
 
 namespace {
 
@@ -20,24 +20,24 @@ QString OutputDir() {
 }
 
 struct Expected {
-  TPicture picture;
+  kestravo::widgets::TPicture picture;
   const char* name;
   int width, height;
   bool opaque;  // drawn on the olive background rather than with transparency
 };
 
 const Expected kExpected[] = {
-    {TPicture::Electrocardiogram, "ecg", 307, 320, true},
-    {TPicture::ButtonNew, "button-new", 48, 48, false},
-    {TPicture::ButtonPrint, "button-print", 48, 48, false},
-    {TPicture::ButtonExport, "button-export", 48, 48, false},
-    {TPicture::ButtonResults, "button-results", 48, 48, false},
-    {TPicture::ButtonAbout, "button-about", 48, 48, false},
-    {TPicture::ButtonHelp, "button-help", 48, 48, false},
-    {TPicture::ButtonQuit, "button-quit", 48, 48, false},
-    {TPicture::Banner, "banner", 465, 59, false},
-    {TPicture::TradeMark, "trademark", 107, 37, false},
-    {TPicture::GreyDisc, "grey-disc", 280, 280, true},
+    {kestravo::widgets::TPicture::Electrocardiogram, "ecg", 307, 320, true},
+    {kestravo::widgets::TPicture::ButtonNew, "button-new", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonPrint, "button-print", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonExport, "button-export", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonResults, "button-results", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonAbout, "button-about", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonHelp, "button-help", 48, 48, false},
+    {kestravo::widgets::TPicture::ButtonQuit, "button-quit", 48, 48, false},
+    {kestravo::widgets::TPicture::Banner, "banner", 465, 59, false},
+    {kestravo::widgets::TPicture::TradeMark, "trademark", 107, 37, false},
+    {kestravo::widgets::TPicture::GreyDisc, "grey-disc", 280, 280, true},
 };
 
 int DistinctColours(const QImage& image) {
@@ -61,7 +61,7 @@ double OpaqueShare(const QImage& image) {
 }  // namespace
 
 TEST(Pictures, EveryPictureDrawsAtItsSize) {
-  static_assert(std::size(kExpected) == kPictureCount);
+  static_assert(std::size(kExpected) == kestravo::widgets::kPictureCount);
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(PictureSize(e.picture), QSize(e.width, e.height));
@@ -85,9 +85,9 @@ TEST(Pictures, EveryPictureDrawsAtItsSize) {
 }
 
 TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
-  for (TPicture button : {TPicture::ButtonNew, TPicture::ButtonPrint, TPicture::ButtonExport,
-                          TPicture::ButtonResults, TPicture::ButtonAbout, TPicture::ButtonHelp,
-                          TPicture::ButtonQuit}) {
+  for (kestravo::widgets::TPicture button : {kestravo::widgets::TPicture::ButtonNew, kestravo::widgets::TPicture::ButtonPrint, kestravo::widgets::TPicture::ButtonExport,
+                          kestravo::widgets::TPicture::ButtonResults, kestravo::widgets::TPicture::ButtonAbout, kestravo::widgets::TPicture::ButtonHelp,
+                          kestravo::widgets::TPicture::ButtonQuit}) {
     const QImage image = RenderPicture(button);
     // Opaque inside the disc, clear outside it.
     EXPECT_EQ(qAlpha(image.pixel(24, 40)), 255);
@@ -96,17 +96,17 @@ TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
     const QColor rim = image.pixelColor(24, 5);
     EXPECT_NEAR(rim.red(), rim.blue(), 12);
   }
-  const QImage plain = RenderPicture(TPicture::ButtonNew);
-  const QImage printer = RenderPicture(TPicture::ButtonPrint);
+  const QImage plain = RenderPicture(kestravo::widgets::TPicture::ButtonNew);
+  const QImage printer = RenderPicture(kestravo::widgets::TPicture::ButtonPrint);
   EXPECT_NE(plain, printer);
-  const QImage quit = RenderPicture(TPicture::ButtonQuit);
+  const QImage quit = RenderPicture(kestravo::widgets::TPicture::ButtonQuit);
   const QColor red = quit.pixelColor(24, 14);
   EXPECT_GT(red.red(), 150);
   EXPECT_LT(red.green(), 60);
 }
 
 TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
-  const QImage big = RenderPicture(TPicture::ButtonHelp, QSize(96, 96));
+  const QImage big = RenderPicture(kestravo::widgets::TPicture::ButtonHelp, QSize(96, 96));
   EXPECT_EQ(big.size(), QSize(96, 96));
 
   // The footer as the main window composes it: gold band, banner, trade-mark sign.
@@ -114,8 +114,8 @@ TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
   footer.fill(QColor(255, 209, 87));
   {
     QPainter painter(&footer);
-    painter.drawImage(152, 7, RenderPicture(TPicture::Banner));
-    painter.drawImage(552, 8, RenderPicture(TPicture::TradeMark));
+    painter.drawImage(152, 7, RenderPicture(kestravo::widgets::TPicture::Banner));
+    painter.drawImage(552, 8, RenderPicture(kestravo::widgets::TPicture::TradeMark));
   }
   footer.save(OutputDir() + "/footer.png");
   // The letters show darker relief edges on the gold.

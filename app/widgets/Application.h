@@ -1,8 +1,0 @@
-#pragma once
-// The application's name as the operating system and the error boxes show it.
-
-namespace kestravo::app {
-
-inline constexpr char kApplicationTitle[] = "KESTRAVO 3.2";
-
-}  // namespace kestravo::app

@@ -1,0 +1,80 @@
+#include "widgets/Pictures.h"
+
+#include "toolkit/Exception.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <array>
+
+// The resources live in a static library: nothing would pull them into the
+// program without this reference.
+static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
+
+namespace kestravo::widgets {
+
+namespace {
+
+struct TPictureInfo {
+  const char* File;
+  int Width;
+  int Height;
+};
+
+constexpr std::array<TPictureInfo, kPictureCount> kPictures = {{
+    {"ecg", 307, 320},
+    {"button-new", 48, 48},
+    {"button-print", 48, 48},
+    {"button-export", 48, 48},
+    {"button-results", 48, 48},
+    {"button-about", 48, 48},
+    {"button-help", 48, 48},
+    {"button-quit", 48, 48},
+    {"banner", 465, 59},
+    {"trademark", 107, 37},
+    {"grey-disc", 280, 280},
+}};
+
+const TPictureInfo& Info(TPicture picture) {
+  return kPictures.at(static_cast<size_t>(picture));
+}
+
+}  // namespace
+
+QSize PictureSize(TPicture picture) {
+  const TPictureInfo& info = Info(picture);
+  return QSize(info.Width, info.Height);
+}
+
+QString PictureResource(TPicture picture) {
+  return QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(Info(picture).File));
+}
+
+QImage RenderPicture(TPicture picture) { return RenderPicture(picture, PictureSize(picture)); }
+
+QImage RenderPicture(TPicture picture, const QSize& size) {
+  static const bool initialised = (InitPictureResources(), true);
+  (void)initialised;
+  QSvgRenderer renderer(PictureResource(picture));
+  if (!renderer.isValid())
+    throw toolkit::Exception("RenderPicture --cannot read " + PictureResource(picture).toStdString());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
+
+QImage OnWhite(const QImage& image) {
+  QImage opaque(image.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter painter(&opaque);
+  painter.drawImage(0, 0, image);
+  return opaque;
+}
+
+}  // namespace kestravo::widgets

@@ -1,0 +1,49 @@
+#include "widgets/SaveDialog.h"
+
+#include "widgets/Dialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QShowEvent>
+
+namespace kestravo::widgets {
+
+TSaveDialog::TSaveDialog(QWidget* parent) : QFileDialog(parent) {
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  // No places bar.
+  setSidebarUrls({});
+  if (QWidget* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
+}
+
+void TSaveDialog::SetFilter(const QString& description, const QString& pattern) {
+  // Qt matches the pattern between the entry's last parentheses (without
+  // regard to case: "*.pdf" finds "RAPPORT.PDF"); the list shows the
+  // description as it is, blanks included, where Qt would trim the entry.
+  setNameFilter(description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+  if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) types->setItemText(0, description);
+}
+
+void TSaveDialog::SetFileName(const QString& name) {
+  selectFile(name);
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+}
+
+bool TSaveDialog::Execute() {
+  fileName_.clear();
+  setWindowModality(Qt::ApplicationModal);
+  NotifyModalShownForTesting(*this);
+  if (exec() != QDialog::Accepted) return false;
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) return false;
+  fileName_ = files.front();
+  return true;
+}
+
+void TSaveDialog::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  if (!event->spontaneous() && OnShow) OnShow(*this);
+}
+
+}  // namespace kestravo::widgets
