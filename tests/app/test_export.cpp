@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -452,21 +453,23 @@ TEST_F(Export, TheFilterShowsPdfFilesWhateverTheirCase) {
       modal.hide();
       return;
     }
-    dialog->setDirectory(QString::fromStdString(dir));
     auto* model = dialog->findChild<QFileSystemModel*>();
     if (!model) {
       ADD_FAILURE() << "no file model";
       dialog->reject();
       return;
     }
+    // The folder is read in the background; the model says when it has all of it.
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->setDirectory(QString::fromStdString(dir));
     const QModelIndex root = model->index(QString::fromStdString(dir));
     const bool listed = QTest::qWaitFor([&] {
       if (model->canFetchMore(root)) model->fetchMore(root);
-      return model->rowCount(root) >= 3;
+      for (const QList<QVariant>& args : loaded)
+        if (QDir(args.at(0).toString()) == QDir(QString::fromStdString(dir))) return true;
+      return false;
     }, 5000);
     EXPECT_TRUE(listed);
-    // The folder's reading ends in the background: give it time to list the rest too.
-    QTest::qWait(300);
     for (int i = 0; i < model->rowCount(root); ++i) {
       const QModelIndex index = model->index(i, 0, root);
       // Names that do not match are hidden, or kept but disabled.

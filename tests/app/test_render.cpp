@@ -1,6 +1,7 @@
 // The main window rendered to PNG files in the build folder, to be looked at.
 
 #include "AppTestSupport.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -17,10 +18,7 @@ namespace kestravo::app::apptest {
 namespace {
 
 QString OutputPath(const QString& name) {
-  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
-  QDir dir(build ? QString::fromLocal8Bit(build) : QDir::currentPath());
-  dir.mkpath(QStringLiteral("screenshots"));
-  return dir.filePath(QStringLiteral("screenshots/") + name);
+  return QString::fromStdString(testsupport::OutputFolder("screenshots")) + QLatin1Char('/') + name;
 }
 
 using Render = TMainWindowFixture;

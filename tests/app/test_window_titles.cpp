@@ -26,9 +26,12 @@ names() {
     echo "$1: $(xdotool getwindowname "$id")"
   done
 }
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# Polls until at least (or, with "only", exactly) that many windows are shown.
 wait_for() {
   for i in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+    if [ "${2:-}" = only ]; then [ "$(visible)" -eq "$1" ] && return 0
+    else [ "$(visible)" -ge "$1" ] && return 0; fi
     sleep 0.1
   done
   return 1
@@ -40,12 +43,12 @@ names main
 xdotool mousemove --window "$main" 6 6 click 3
 wait_for 2 && names quit
 xdotool key n
-sleep 0.3
+wait_for 1 only || echo "quit question still shown"
 # "Exporter", the third picture button.
 xdotool mousemove --window "$main" 544 405 click 1
 wait_for 2 && names export
 xdotool key Escape
-sleep 0.3
+wait_for 1 only || echo "file dialog still shown"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0
@@ -73,6 +76,7 @@ TEST(WindowTitles, AreExactlyTheProgramsOwnUnderAWindowSystem) {
     if (line.rfind("quit: ", 0) == 0) quit.push_back(line.substr(6));
     if (line.rfind("export: ", 0) == 0) exportDialog.push_back(line.substr(8));
   }
+  EXPECT_EQ(result.Output.find("still shown"), std::string::npos) << result.Output;
   EXPECT_EQ(main, "KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s") << result.Output;
   EXPECT_NE(std::find(quit.begin(), quit.end(), "Confirmation"), quit.end()) << result.Output;
   EXPECT_NE(std::find(exportDialog.begin(), exportDialog.end(), " Cr\xC3\xA9" "er un document PDF"), exportDialog.end())

@@ -3,6 +3,7 @@
 // the output folder of the screenshots and measures of painted ink.
 
 #include "widgets/TextFader.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -44,10 +45,7 @@ class TManualClock : public widgets::TFaderClock {
 };
 
 inline QString OutputPath(const QString& name) {
-  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
-  const QString dir = QString::fromLocal8Bit(build ? build : ".") + QStringLiteral("/test-output/info");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name;
+  return QString::fromStdString(testsupport::OutputFolder("test-output/info")) + QLatin1Char('/') + name;
 }
 
 // True where the pixel differs from the background by more than a faint edge.

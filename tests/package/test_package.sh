@@ -116,9 +116,14 @@ pids=("$program" "${pids[@]}")
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" 2> /dev/null | head -1) || true
 [ -n "$window" ] || { cat "$work/program.log"; fail "the unpacked program shows no window"; }
-sleep 0.5
-import -window root "$work/main-window.png"
-colours=$(identify -format %k "$work/main-window.png")
+# Mapped is not yet painted: shoot until the window's pictures are there.
+colours=0
+for _ in $(seq 50); do
+  import -window root "$work/main-window.png"
+  colours=$(identify -format %k "$work/main-window.png")
+  [ "$colours" -gt 100 ] && break
+  sleep 0.1
+done
 [ "$colours" -gt 100 ] || fail "the screenshot of the main window has only $colours colours"
 
 # The help window is the program's second visible window, whatever its title.
@@ -137,9 +142,12 @@ text=""
 for _ in 1 2 3 4 5; do
   xdotool windowfocus --sync "$help"
   xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null) || true
-  [ -n "$text" ] && break
+  # The copy reaches the clipboard when the program has handled the keys.
+  for _ in $(seq 20); do
+    text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null) || true
+    [ -n "$text" ] && break 2
+    sleep 0.1
+  done
 done
 import -window root "$work/help-window.png"
 if grep -q 'Aide introuvable' <<< "$text"; then

@@ -1,6 +1,7 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfImages.h"
 #include "pdf/PdfJpegImage.h"
+#include "tests/support/PdfValueText.h"
 #include "tests/pdf/document_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ namespace ts = kestravo::testsupport;
 
 namespace {
 
-std::string Written(TPdfObject& value) {
-  toolkit::TMemoryStream s;
-  value.WriteTo(s);
-  return s.ToString();
-}
+using testsupport::Written;
 
 std::string Bytes(const toolkit::TMemoryStream& s) { return s.ToString(); }
 

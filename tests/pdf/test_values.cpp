@@ -4,6 +4,7 @@
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfTypes.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/PdfValueText.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -28,11 +29,7 @@ namespace {
 using toolkit::TMemoryStream;
 using namespace std::string_literals;
 
-std::string Written(TPdfObject& obj) {
-  TMemoryStream stream;
-  obj.WriteTo(stream);
-  return stream.ToString();
-}
+using testsupport::Written;
 
 template <class E, class F>
 std::string MessageOf(F&& action) {

@@ -51,6 +51,13 @@ CommandResult RunCommand(const std::string& commandLine) {
   return result;
 }
 
+std::string OutputFolder(const std::string& relative) {
+  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
+  const fs::path dir = (build ? fs::path(build) : fs::current_path()) / relative;
+  fs::create_directories(dir);
+  return dir.string();
+}
+
 std::string MakeTestDir() {
   const char* build = std::getenv("KESTRAVO_BUILD_DIR");
   fs::path base = build ? fs::path(build) / "test-output" : fs::temp_directory_path() / "kestravo-test-output";

@@ -27,6 +27,10 @@ std::string QuoteArg(const std::string& arg);
 // whose process has ended are removed, so that only the last run's output stays.
 std::string MakeTestDir();
 
+// A folder under the build folder (or the current one) kept from run to run,
+// for files a person looks at: screenshots, renderings. Created if missing.
+std::string OutputFolder(const std::string& relative);
+
 // Checks what the readers overlook: every cross-reference offset starts
 // "N 0 obj", every entry line is 20 bytes, startxref points at "xref", the
 // file ends with "%%EOF\r\n", Size matches the entry count. Empty when fine.

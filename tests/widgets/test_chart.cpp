@@ -3,6 +3,7 @@
 
 #include "engine/ScoreChartModel.h"
 #include "toolkit/Format.h"
+#include "tests/support/PdfCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ constexpr kestravo::engine::TColor kGreen = 37120;
 constexpr kestravo::engine::TColor kOrange = 623871;
 constexpr kestravo::engine::TColor kDarkRed = 168;
 
-QString OutputDir() {
-  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
-  QString dir = QString::fromLocal8Bit(build ? build : ".") + "/test-output/chart";
-  QDir().mkpath(dir);
-  return dir;
-}
+QString OutputDir() { return QString::fromStdString(kestravo::testsupport::OutputFolder("test-output/chart")); }
 
 // Restores the application's number settings after a test changes them.
 class ChartTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "widgets/Pictures.h"
+#include "tests/support/PdfCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ using namespace kestravo::widgets;
 
 namespace {
 
-QString OutputDir() {
-  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
-  QString dir = QString::fromLocal8Bit(build ? build : ".") + "/test-output/pictures";
-  QDir().mkpath(dir);
-  return dir;
-}
+QString OutputDir() { return QString::fromStdString(kestravo::testsupport::OutputFolder("test-output/pictures")); }
 
 struct Expected {
   kestravo::widgets::TPicture picture;
