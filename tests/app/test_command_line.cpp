@@ -2,6 +2,7 @@
 // its output, its status and the file it writes, compared with the window's.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 
 #include "app/CommandLine.h"

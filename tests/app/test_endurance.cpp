@@ -5,7 +5,9 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
 
 #include "sheets/Impression.h"
 

@@ -3,7 +3,10 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FullDiskStream.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Raster.h"
 
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"

@@ -4,6 +4,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/FullDiskStream.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 
 #include "widgets/Clipboard.h"

@@ -1,7 +1,9 @@
 // The layout_preview tool with file names and messages outside ASCII: the
 // terminal and the file system speak UTF-8, the report and its messages ANSI.
 
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
 

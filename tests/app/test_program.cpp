@@ -1,7 +1,7 @@
 // The program itself: it starts, shows its window on a display of its own and
 // runs its loop until the user quits it.
 
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main window rendered to PNG files in the build folder, to be looked at.
 
 #include "AppTestSupport.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The titles a window manager shows: the program under a real X server, its
 // windows read back with xdotool.
 
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the output folder of the screenshots and measures of painted ink.
 
 #include "widgets/TextFader.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -3,6 +3,7 @@
 #include "LayoutTestSupport.h"
 
 #include "tests/support/FullDiskStream.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Exception.h"

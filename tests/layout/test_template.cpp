@@ -4,7 +4,9 @@
 #include "LayoutTestSupport.h"
 #include "layout/samples/ResultSheetTemplate.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Raster.h"
 #include "toolkit/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfFonts.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"

@@ -1,7 +1,9 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfFonts.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Raster.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Stream.h"
 

@@ -8,6 +8,9 @@
 #include "tests/pdf/document_fixture.h"
 #include "tests/support/FullDiskStream.h"
 #include "toolkit/Graphics.h"
+#include "tests/support/Files.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/Raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfFonts.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
 #include "toolkit/ClassRegistry.h"
 #include "toolkit/Stream.h"
 

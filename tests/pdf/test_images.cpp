@@ -3,6 +3,9 @@
 #include "pdf/PdfJpegImage.h"
 #include "tests/support/PdfValueText.h"
 #include "tests/pdf/document_fixture.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
+#include "tests/support/Raster.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 
 #include "pdf/PdfOutlines.h"
 #include "tests/pdf/document_fixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
 

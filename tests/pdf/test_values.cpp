@@ -3,7 +3,8 @@
 
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfTypes.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 #include "tests/support/PdfValueText.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"

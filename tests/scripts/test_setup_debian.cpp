@@ -2,7 +2,8 @@
 // commands (id, dpkg-query, apt-get, sudo) on a PATH that holds nothing else,
 // so that nothing is installed and the real sudo, if any, stays out of reach.
 
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
 

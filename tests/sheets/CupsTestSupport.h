@@ -3,7 +3,8 @@
 // server of the test's choice, and run a private CUPS scheduler with a PDF
 // queue whose files land under the build folder.
 
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 
 #include <cups/cups.h>
 

@@ -3,7 +3,10 @@
 // (pdftotext -bbox), the page count and size (pdfinfo), the page as a picture
 // (pdftoppm), and a comparison of two pictures of a page.
 
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRectF>

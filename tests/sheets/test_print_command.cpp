@@ -8,6 +8,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,6 +7,7 @@
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

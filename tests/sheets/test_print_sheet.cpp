@@ -8,6 +8,7 @@
 #include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "toolkit/Graphics.h"
 #include "toolkit/Stream.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

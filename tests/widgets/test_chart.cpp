@@ -3,7 +3,7 @@
 
 #include "engine/ScoreChartModel.h"
 #include "toolkit/Format.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 

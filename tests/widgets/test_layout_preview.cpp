@@ -5,7 +5,9 @@
 #include "widgets/LayoutPreview.h"
 #include "tests/layout/LayoutTestSupport.h"
 #include "layout/samples/ResultSheetTemplate.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Raster.h"
 
 #include <QImage>
 #include <QtTest/QTest>

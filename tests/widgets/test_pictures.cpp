@@ -1,5 +1,5 @@
 #include "widgets/Pictures.h"
-#include "tests/support/PdfCheck.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
