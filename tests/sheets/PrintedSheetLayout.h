@@ -78,3 +78,49 @@ inline constexpr double kBanner[] = {40.2, 241.3, 123.0, 23.5};
 inline constexpr double kTradeMark[] = {156.1, 244.5, 28.3, 9.8};
 
 }  // namespace kestravo::testsupport
+
+#include "tests/sheets/PrintPageTestSupport.h"
+
+#include <QPainter>
+
+namespace kestravo::testsupport {
+
+inline QRectF PageBoxOf(const double (&box)[4]) { return QRectF(box[0], box[1], box[2], box[3]).translated(10.0, 10.0); }
+
+// The two credit lines, whose texts are the program's own choice.
+inline constexpr double kCreditLine[] = {14.8, 264.3, 173.8, 5.0};
+inline constexpr double kVersionLine[] = {14.8, 269.9, 173.8, 5.0};
+
+// A picture of the whole A4 page: ink in every label's box as designed and
+// nowhere outside the boxes of the design (a label drawn elsewhere shows).
+inline void ExpectInkAsDesigned(const QImage& page, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(page.isNull());
+  const double px = page.width() / 210.0;
+  QImage allowed(page.size(), QImage::Format_Grayscale8);
+  allowed.fill(0);
+  {
+    QPainter painter(&allowed);
+    const auto allow = [&](const QRectF& mm) {
+      const QRectF grown = mm.adjusted(-0.4, -0.4, 0.4, 0.4);
+      painter.fillRect(QRectF(grown.left() * px, grown.top() * px, grown.width() * px, grown.height() * px), Qt::white);
+    };
+    for (const TPrintedLabel& label : PrintedSheetLabels()) allow(label.PageBox());
+    for (const auto* box : {&kOliveStrip, &kGoldStrip, &kChartHolder, &kBanner, &kTradeMark, &kCreditLine, &kVersionLine})
+      allow(PageBoxOf(*box));
+  }
+  for (const TPrintedLabel& label : PrintedSheetLabels())
+    EXPECT_GT(DarkFractionMm(page, label.PageBox(), 160), 0.01) << label.Name << ": no ink in its box";
+  long outside = 0;
+  QPoint first(-1, -1);
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      if (std::min({qRed(c), qGreen(c), qBlue(c)}) >= 160 || qGray(allowed.pixel(x, y)) != 0) continue;
+      if (outside++ == 0) first = QPoint(x, y);
+    }
+  EXPECT_EQ(outside, 0) << "ink outside the design's boxes, first at " << first.x() / px << ", " << first.y() / px
+                        << " mm";
+}
+
+}  // namespace kestravo::testsupport
