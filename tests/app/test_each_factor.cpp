@@ -135,8 +135,10 @@ QString Program() {
 int RunProgram(const QStringList& arguments, QString& err) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // As a patient-record system starts it: no display at all.
   environment.remove(QStringLiteral("DISPLAY"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
   process.setProcessEnvironment(environment);
   process.start(Program(), arguments);

@@ -233,11 +233,12 @@ TEST(FormatRealDifferential, EdgeCasesMatchTheStraightforwardFormatting) {
 }
 
 // Each boundary of each path, with its text worked out by hand from the rule
-// (value x 100 + 0.5 in the value's own arithmetic, truncated toward zero).
-// Decimal halves that are not binary ones fall to the side their stored
-// value lies on: 9999.995 is stored above the half as a long double, a double
-// and a float, 10000.005 below it (yet its extended product rounds up to the
-// half), 9.995 below it as a double but not as a long double's product.
+// (value x 100 + 0.5 in extended precision, or in double for a float below
+// 2^40 hundredths, truncated toward zero), in exact rational arithmetic.
+// Decimal halves that are not binary ones fall to the side their stored value
+// and its rounded product lie on: 9999.995 is stored above the half in all
+// three types; 10000.005 below it, yet its extended product rounds up to the
+// half, which a double's product does not reach.
 TEST(FormatRealEdges, EachBoundaryOfEachPathGivesTheTextWorkedOutByHand) {
   struct TLong {
     long double Value;
