@@ -1,8 +1,13 @@
 #pragma once
 // The printed sheet's labels as the design gives them, written out here and
 // never read from the report: millimetres from the band's top-left corner,
-// the band's corner being 10 mm from the paper's.
+// the band's corner being 10 mm from the paper's; and a check of a picture of
+// the page against them.
 
+#include "tests/sheets/PrintPageTestSupport.h"
+
+#include <QImage>
+#include <QPainter>
 #include <QRectF>
 #include <QString>
 
@@ -77,13 +82,6 @@ inline constexpr double kChartHolder[] = {42.3, 47.4, 118.8, 92.6};
 inline constexpr double kBanner[] = {40.2, 241.3, 123.0, 23.5};
 inline constexpr double kTradeMark[] = {156.1, 244.5, 28.3, 9.8};
 
-}  // namespace kestravo::testsupport
-
-#include "tests/sheets/PrintPageTestSupport.h"
-
-#include <QPainter>
-
-namespace kestravo::testsupport {
 
 inline QRectF PageBoxOf(const double (&box)[4]) { return QRectF(box[0], box[1], box[2], box[3]).translated(10.0, 10.0); }
 
