@@ -105,6 +105,28 @@ TEST_F(CommandLine, DefaultsAreThoseOfAFreshStartAndTheExamDateIsGiven) {
   EXPECT_TRUE(std::regex_search(text, std::regex("Hypertension art\xC3\xA9rielle +1\\s*\\n"))) << text;
 }
 
+// The blank date separator belongs to the window's export: the dates given
+// reach the sheet with their slashes, the day's date as well.
+TEST_F(CommandLine, DatesReachTheSheetWithTheirSlashes) {
+  const QString file = dir + QStringLiteral("/dates.pdf");
+  const TRun run = RunProgram({"--pdf", file, "--naissance", "01/02/1940"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const std::string text = testsupport::PdfToText(file.toStdString());
+  const std::string today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+  EXPECT_NE(text.find("01/02/1940"), std::string::npos) << text;
+  EXPECT_NE(text.find(today), std::string::npos) << text;
+}
+
+// The file that cannot be created is named in full on standard error, letters
+// of the code page's own block included.
+TEST_F(CommandLine, TheErrorNamesTheFileWithTheLettersOfItsName) {
+  const QString file = dir + QString::fromUtf8("/absent/Fiche d'été de Miloš Žák, œuvre à 5 €.pdf");
+  const TRun run = RunProgram({"--pdf", file});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err.toStdString(), "Impossible de créer le fichier " + file.toStdString() + "\n");
+  EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+}
+
 TEST_F(CommandLine, HelpPrintsTheUsageInFrench) {
   const TRun run = RunProgram({"--help"});
   EXPECT_EQ(run.Status, 0);

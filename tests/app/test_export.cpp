@@ -371,6 +371,47 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
   EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
 }
 
+// The blank separator stays after an export: a birth date typed afterwards
+// takes blanks, the next sheet shows it so, and the next proposed name too.
+TEST_F(Export, AfterAnExportTypedDatesTakeBlanksOnTheNextSheet) {
+  {
+    auto answers = SaveAs(dir + "/premier.pdf");
+    ClickExport();
+  }
+  EXPECT_NE(PdfToText(dir + "/premier.pdf").find("18/05/1965"), std::string::npos);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->EditNAISSANCE->hasFocus(); }));
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Home);
+  QTest::keyClicks(form->EditNAISSANCE, QStringLiteral("01021940"));
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("01 02 1940"));
+  form->EditNOM->setFocus();
+  {
+    auto answers = SaveAs(dir + "/second.pdf");
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(dialogs[1].ProposedName, QStringLiteral("AURICULAIRE Guillaume_") + TodayWithBlanks() + QStringLiteral(".pdf"));
+  const std::string text = PdfToText(dir + "/second.pdf");
+  EXPECT_NE(text.find("01 02 1940"), std::string::npos) << text;
+  EXPECT_EQ(text.find("18/05/1965"), std::string::npos) << text;
+}
+
+// The error names the file as the user chose it, letters of the code page's
+// own block included.
+TEST_F(Export, TheErrorNamesTheFileWithTheLettersOfItsName) {
+  const std::string target = dir + "/absent/Fiche d'été de Miloš Žák, œuvre à 5 €.pdf";
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(Utf8Of(errors[0]), "Impossible de créer le fichier " + target);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{});
+}
+
 TEST_F(Export, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
   const std::string target = dir + "/fiche.pdf";
   testsupport::WriteFileBytes(target, "old");

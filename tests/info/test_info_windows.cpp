@@ -342,6 +342,65 @@ TEST_F(InfoWindows, LinksOpenTheirTargets) {
   EXPECT_EQ(catcher.Urls.size(), 2);
 }
 
+// A press and release of the user's mouse as the window system delivers it
+// (the context-menu request of a right press included), at a point of a control.
+void MouseClickThroughTheWindow(QWidget& control, Qt::MouseButton button) {
+  QWidget* window = control.window();
+  const QPoint at = control.mapTo(window, control.rect().center());
+  QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, at);
+}
+
+// Real clicks of each button on each link: only the left one opens the link's
+// own target; the right one closes the window and opens nothing; the middle
+// one does neither.
+TEST_F(InfoWindows, OnlyALeftClickOpensALinkAndARightClickCloses) {
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
+  kestravo::info::TProposForm about;
+  const struct {
+    kestravo::widgets::TAsUrlLabel* Link;
+    const char* Target;
+  } links[] = {
+      {about.AsUrlLabel1, "https://www.example.org/kestravo"},
+      {about.AsUrlLabel2, "mailto:c.exemple@example.org"},
+  };
+  const struct {
+    Qt::MouseButton Button;
+    bool Opens, Closes;
+  } clicks[] = {{Qt::RightButton, false, true}, {Qt::MiddleButton, false, false}, {Qt::LeftButton, true, false}};
+  for (const auto& link : links) {
+    for (const auto& click : clicks) {
+      SCOPED_TRACE(Describe(*link.Link) + " button " + std::to_string(click.Button));
+      about.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+      catcher.Urls.clear();
+      MouseClickThroughTheWindow(*link.Link, click.Button);
+      EXPECT_EQ(catcher.Urls, click.Opens ? QList<QUrl>{QUrl(QString::fromLatin1(link.Target))} : QList<QUrl>{});
+      EXPECT_EQ(about.isVisible(), !click.Closes);
+    }
+  }
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+// The same right click, through the window, on every part of both windows.
+TEST_F(InfoWindows, ARealRightClickOnAnyPartCloses) {
+  kestravo::info::TFormuleForm results;
+  kestravo::info::TProposForm about;
+  for (QWidget* window : {static_cast<QWidget*>(&results), static_cast<QWidget*>(&about)}) {
+    QList<QWidget*> parts = window->findChildren<QWidget*>();
+    parts << window;
+    for (QWidget* part : parts) {
+      SCOPED_TRACE(Describe(*part));
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      MouseClickThroughTheWindow(*part, Qt::RightButton);
+      EXPECT_FALSE(window->isVisible());
+    }
+  }
+}
+
 // A later showing picks the cycle up where it has gone while the window was hidden.
 TEST_F(InfoWindows, AboutWindowResumesTheCycleItKeptWhileHidden) {
   auto clock = std::make_unique<TManualClock>();

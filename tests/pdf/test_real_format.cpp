@@ -232,6 +232,62 @@ TEST(FormatRealDifferential, EdgeCasesMatchTheStraightforwardFormatting) {
   EXPECT_EQ(c.Differences(), 0) << c.Report();
 }
 
+// Each boundary of each path, with its text worked out by hand from the rule
+// (value x 100 + 0.5 in extended precision, or in double for a float below
+// 2^40 hundredths, truncated toward zero), in exact rational arithmetic.
+// Decimal halves that are not binary ones fall to the side their stored value
+// and its rounded product lie on: 9999.995 is stored above the half in all
+// three types; 10000.005 below it, yet its extended product rounds up to the
+// half, which a double's product does not reach.
+TEST(FormatRealEdges, EachBoundaryOfEachPathGivesTheTextWorkedOutByHand) {
+  struct TLong {
+    long double Value;
+    const char* Text;
+  };
+  const TLong longs[] = {
+      {0.0L, "0"}, {-0.0L, "0"}, {-0.004L, "0"}, {0.005L, "0.01"}, {-0.005L, "0"},
+      {0.125L, "0.13"}, {-0.125L, "-0.12"}, {0.5L, "0.5"}, {0.995L, "1"}, {-0.995L, "-0.99"},
+      {1.125L, "1.13"}, {-1.125L, "-1.12"}, {-1.25L, "-1.24"}, {-1.234L, "-1.22"}, {12.346L, "12.35"},
+      // one digit before the point, two, three, four
+      {9.875L, "9.88"}, {9.995L, "10"}, {99.875L, "99.88"}, {99.995L, "100"},
+      {999.875L, "999.88"}, {999.995L, "1000"}, {-40.0L, "-39.99"},
+      // the end of the four-digit path
+      {9999.875L, "9999.88"}, {-9999.875L, "-9999.87"}, {9999.985L, "9999.99"}, {9999.99L, "9999.99"},
+      {9999.995L, "10000"}, {-9999.995L, "-9999.99"}, {10000.0L, "10000"}, {-10000.0L, "-9999.99"},
+      {10000.005L, "10000.01"}, {-10000.005L, "-10000"}, {10000.01L, "10000.01"},
+      {10000.125L, "10000.13"}, {-10000.125L, "-10000.12"},
+      // the end of the exact path (15 digits) and the general form past it
+      {9999999999999.0L, "9999999999999"}, {9999999999999.99L, "9999999999999.99"},
+      {9999999999999.995L, "10000000000000"}, {-9999999999999.995L, "-9999999999999.99"},
+      {10000000000000.0L, "10000000000000"}, {10000000000001.0L, "10000000000001"},
+      {-9999999999999.0L, "-9999999999998.99"}, {-10000000000000.0L, "-9999999999999.99"},
+      {-10000000000001.0L, "-10000000000001"},
+  };
+  for (const TLong& row : longs) {
+    char buffer[kRealTextSize];
+    EXPECT_EQ(std::string_view(buffer, FormatRealTo(buffer, row.Value)), row.Text) << static_cast<double>(row.Value);
+    EXPECT_EQ(FormatReal(row.Value), row.Text) << static_cast<double>(row.Value);
+  }
+  // Doubles reach the extended path with their own stored value.
+  const std::pair<double, const char*> doubles[] = {
+      {9.995, "9.99"}, {0.995, "0.99"}, {-0.995, "-0.98"}, {9999.995, "10000"}, {10000.005, "10000"},
+      {-10000.005, "-9999.99"}, {9999999999999.995, "9999999999999.99"}, {-9999999999999.995, "-9999999999999.98"},
+      {1e13 - 1, "9999999999999"}, {1e13, "10000000000000"}, {1e13 + 1, "10000000000001"},
+  };
+  for (const auto& [value, text] : doubles) EXPECT_EQ(FormatReal(value), text) << value;
+  // Floats take a path of their own below 2^40 hundredths.
+  const std::pair<float, const char*> floats[] = {
+      {0.0f, "0"}, {-0.0f, "0"}, {0.005f, "0"}, {0.125f, "0.13"}, {-0.125f, "-0.12"}, {9.995f, "9.99"},
+      {999.995f, "999.99"}, {9999.875f, "9999.88"}, {-9999.875f, "-9999.87"}, {9999.995f, "10000"},
+      {10000.0f, "10000"}, {10000.005f, "10000"}, {-10000.005f, "-9999.99"}, {10000.125f, "10000.13"},
+      {-10000.125f, "-10000.12"},
+  };
+  for (const auto& [value, text] : floats) {
+    char buffer[kRealTextSize];
+    EXPECT_EQ(std::string_view(buffer, FormatRealTo(buffer, value)), text) << value;
+  }
+}
+
 // Any sign and mantissa with a binary exponent from -10 to 45: hundredths
 // to past the end of the exact path (10^13 is about 2^43).
 template <class T, class Bits>

@@ -8,6 +8,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
+#include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
 
 #include <QClipboard>
@@ -150,6 +151,8 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
   const int dpi = 100;
   const QImage printed = RenderPdfToImage(files[0], dpi);
   printed.save(QString::fromStdString(files[0] + ".png"));
+  // On paper every label stands where the design puts it.
+  ExpectInkAsDesigned(printed, "spooled");
   const QImage drawn = report.RenderPage(dpi);
   drawn.save(QString::fromStdString(files[0] + ".drawn.png"));
   const TImageDifference same = CompareImages(printed, drawn);

@@ -4,6 +4,8 @@
 
 #include "sheets/QuickRep.h"
 
+#include "sheets/Impression.h"
+
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
@@ -92,6 +94,51 @@ TEST(PrintReport, PageAndJobSettingsReachThePrinter) {
   EXPECT_TRUE(printer.fullPage());
   EXPECT_EQ(printer.copyCount(), 1);
   EXPECT_EQ(printer.duplex(), QPrinter::DuplexNone);
+  EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+}
+
+// The report the window prints with, not a stand-in: its own title, paper,
+// margins and job settings, whatever the printer held before.
+TEST(PrintReport, TheProgramsReportHandsItsOwnSettingsToThePrinter) {
+  kestravo::sheets::TQuickReportImage report;
+  EXPECT_EQ(report.ReportTitle.toStdString(), " Aperçu avant impression");
+  EXPECT_EQ(report.Page.Paper, QPageSize::A4);
+  EXPECT_EQ(report.Page.Orientation, QPageLayout::Portrait);  // the job's orientation comes from it
+  EXPECT_EQ(report.Page.MarginsMm, QMarginsF(10, 10, 10, 10));
+  EXPECT_EQ(report.Page.Columns, 1);
+  EXPECT_EQ(report.Page.ColumnSpaceMm, 0.0);
+  EXPECT_EQ(report.PrinterSettings.Copies, 1);
+  EXPECT_EQ(report.PrinterSettings.Duplex, QPrinter::DuplexNone);
+  EXPECT_EQ(report.PrinterSettings.PaperSource, QPrinter::Auto);
+  EXPECT_TRUE(report.PrintIfEmpty);
+  EXPECT_FALSE(report.ShowProgress);
+  EXPECT_EQ(report.DefaultFontName, QStringLiteral("Arial"));
+  EXPECT_EQ(report.DefaultFontSize, 10.0);
+  EXPECT_EQ(report.DetailBand().Name(), QStringLiteral("DetailBand1"));
+  EXPECT_EQ(report.DetailBand().Size(), QSizeF(190.0, 286.3));
+  EXPECT_EQ(report.DetailBand().Color, toolkit::clWhite);
+  EXPECT_FALSE(report.DetailBand().Frame);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setDocName(QStringLiteral("autre"));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setCopyCount(2);
+  printer.setDuplex(QPrinter::DuplexShortSide);
+  printer.setPaperSource(QPrinter::Manual);
+  printer.setPrintRange(QPrinter::PageRange);
+  report.ConfigurePrinter(printer);
+  EXPECT_EQ(printer.docName().toStdString(), " Aperçu avant impression");
+  EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+  EXPECT_NEAR(paper.width(), 210.0, 0.1);
+  EXPECT_NEAR(paper.height(), 297.0, 0.1);
+  EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+  EXPECT_EQ(printer.copyCount(), 1);
+  EXPECT_EQ(printer.duplex(), QPrinter::DuplexNone);
+  EXPECT_EQ(printer.paperSource(), QPrinter::Auto);
   EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
 }
 

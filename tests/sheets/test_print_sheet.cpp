@@ -8,11 +8,14 @@
 #include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
+#include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPrinter>
+
+#include <map>
 
 namespace kestravo::sheets {
 namespace {
@@ -89,46 +92,52 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   EXPECT_NEAR(pages.SizeMm.height(), 297.0, 0.2);
 
   // The values of a fresh start: hypertension "oui", score 1, risk 1,3.
-  const std::vector<std::pair<const char*, QString>> values = {
+  const std::map<std::string, QString> values = {
       {"QRLabel2", "AURICULAIRE"}, {"QRLabel3", "Guillaume"}, {"QRLabel4", "18/05/1965"},
-      {"QRLabel5", source.Examen}, {"QRLabel35", "0"},        {"QRLabel29", "1"},
-      {"QRLabel30", "0"},          {"QRLabel31", "0"},        {"QRLabel28", "0"},
-      {"QRLabel18", "0"},          {"QRLabel10", "0"},        {"QRLabel12", "0"},
-      {"QRLabel8", "1"},           {"QRLabel39", "1,3"},
+      {"QRLabel5", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+      {"QRLabel35", "0"}, {"QRLabel29", "1"}, {"QRLabel30", "0"}, {"QRLabel31", "0"}, {"QRLabel28", "0"},
+      {"QRLabel18", "0"}, {"QRLabel10", "0"}, {"QRLabel12", "0"}, {"QRLabel8", "1"}, {"QRLabel39", "1,3"},
   };
-  for (const auto& [name, text] : values) EXPECT_EQ(report.Label(QString::fromLatin1(name)).Caption(), text) << name;
-  EXPECT_EQ(source.Examen, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+  EXPECT_EQ(source.Examen, values.at("QRLabel5"));
 
-  // Every visible label: each word inside its box, the line aligned as the
-  // label says.
-  int labels = 0;
-  for (const auto& item : report.DetailBand1->Items()) {
-    const auto* label = dynamic_cast<const kestravo::sheets::TQRLabel*>(item.get());
-    if (!label || label->FontColor == label->Color) continue;  // the strips show no text
-    ++labels;
-    const QRectF box = OnPage(label->Bounds());
+  // Every label of the design: each word inside its box, the line aligned as
+  // the design says.
+  for (const TPrintedLabel& label : PrintedSheetLabels()) {
+    const std::string name = label.Name;
+    const QString caption = label.Caption ? QString::fromUtf8(label.Caption) : values.at(name);
+    const QRectF box = label.PageBox();
     QRectF line;
-    for (const QString& word : Words(label->Caption())) {
+    bool complete = true;
+    for (const QString& word : Words(caption)) {
       const auto found = WordsIn(pages, word, box.adjusted(-0.3, -0.3, 0.3, 0.3));
-      ASSERT_FALSE(found.empty()) << label->Name().toStdString() << ": no \"" << word.toStdString() << "\" in its box";
-      line = line.isNull() ? found.front().Box : line.united(found.front().Box);
+      complete = complete && found.size() == 1;
+      EXPECT_EQ(found.size(), 1u) << name << ": \"" << word.toStdString() << "\" in its box";
+      if (found.size() == 1) line = line.isNull() ? found.front().Box : line.united(found.front().Box);
     }
-    const std::string name = label->Name().toStdString();
+    if (!complete) continue;
     EXPECT_GE(line.left(), box.left() - 0.3) << name;
     EXPECT_LE(line.right(), box.right() + 0.3) << name;
     EXPECT_LT(line.top(), box.top() + 1.2) << name;  // the line starts at the box's top
-    if (label->Alignment & Qt::AlignRight) {
-      EXPECT_NEAR(line.right(), box.right(), 0.8) << name;
-    } else if (label->Alignment & Qt::AlignHCenter) {
-      EXPECT_NEAR(line.center().x(), box.center().x(), 1.0) << name;
-    } else {
-      EXPECT_NEAR(line.left(), box.left(), 0.8) << name;
+    switch (label.Align) {
+      case TSheetAlign::Right: EXPECT_NEAR(line.right(), box.right(), 0.8) << name; break;
+      case TSheetAlign::Centre: EXPECT_NEAR(line.center().x(), box.center().x(), 1.0) << name; break;
+      case TSheetAlign::Left: EXPECT_NEAR(line.left(), box.left(), 0.8) << name; break;
     }
   }
-  EXPECT_EQ(labels, 36);
+  // Nothing else is written on the page but the two credit lines, the
+  // chart's texts and the strips' texts in their own colour.
+  for (const TPdfWord& word : pages.Words) {
+    const QPointF at = word.Box.center();
+    const bool inLabel = std::any_of(PrintedSheetLabels().begin(), PrintedSheetLabels().end(),
+                                     [&](const TPrintedLabel& l) { return l.PageBox().contains(at); });
+    const double(*others[])[4] = {&kCreditLine, &kVersionLine, &kChartHolder, &kOliveStrip, &kGoldStrip};
+    const bool inOther = std::any_of(std::begin(others), std::end(others),
+                                     [&](const double(*box)[4]) { return PageBoxOf(*box).contains(at); });
+    EXPECT_TRUE(inLabel || inOther) << "\"" << word.Text.toStdString() << "\" at " << at.x() << ", " << at.y() << " mm";
+  }
 
   // The chart copy, in print colours: black title and labels on white.
-  const QRectF chart = OnPage(Box("QRChart1"));
+  const QRectF chart = PageBoxOf(kChartHolder);
   for (const char* word : {"Risque", "modéré", "SCORE", "RISQUE", "1", "1,3"})
     EXPECT_FALSE(WordsIn(pages, QString::fromUtf8(word), chart).empty()) << word;
 
@@ -146,8 +155,10 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
                        [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 60 && qGreen(c) < 200 && qBlue(c) < 90; }),
             0.03);  // orange bars
   // The banner's gold letters and the trade-mark sign.
-  EXPECT_GT(FractionMm(page, OnPage(Box("QRImage2")), [](QRgb c) { return qBlue(c) < 150; }), 0.05);
-  EXPECT_GT(DarkFractionMm(page, OnPage(Box("QRImage1")), 220), 0.01);
+  EXPECT_GT(FractionMm(page, PageBoxOf(kBanner), [](QRgb c) { return qBlue(c) < 150; }), 0.05);
+  EXPECT_GT(DarkFractionMm(page, PageBoxOf(kTradeMark), 220), 0.01);
+  ExpectInkAsDesigned(page, "printed");
+  ExpectInkAsDesigned(report.RenderPage(kDpi), "drawn");
 
   // The picture the drawing function makes of the same sheet is the printed page.
   const TImageDifference d = CompareImages(report.RenderPage(kDpi), page);

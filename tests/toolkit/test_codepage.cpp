@@ -3,6 +3,7 @@
 #include "toolkit/Exception.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -55,6 +56,53 @@ TEST_F(CodePage, MapsTheWindows1252SpecificBlock) {
   EXPECT_EQ(Utf8ToAnsi("Risque modéré"), "Risque mod\xE9r\xE9");
   EXPECT_EQ(Utf8ToAnsi("Diabète sucré, 5 €, œuvre"), "Diab\xE8te sucr\xE9, 5 \x80, \x9Cuvre");
   EXPECT_EQ(AnsiToUtf8("\xC9l\xE8ve \x80"), "Élève €");
+}
+
+// ICU's own windows-1252 converter, an oracle apart from our table: every
+// byte both ways, and every character of the Basic Multilingual Plane that it
+// gives a byte of the page.
+TEST_F(CodePage, AgreesWithIcusWindows1252ConverterOnEveryByteAndCharacter) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* icu = ucnv_open("windows-1252", &status);
+  ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  const std::unique_ptr<UConverter, void (*)(UConverter*)> owner(icu, ucnv_close);
+  ucnv_setFallback(icu, false);
+  const auto toUnicode = [icu](const std::string& bytes) {
+    UErrorCode error = U_ZERO_ERROR;
+    UChar out[8];
+    const int32_t n = ucnv_toUChars(icu, out, 8, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+    return U_SUCCESS(error) ? std::u16string(reinterpret_cast<const char16_t*>(out), static_cast<size_t>(n))
+                            : std::u16string();
+  };
+  // The byte ICU gives a character, or nothing when the page lacks it.
+  const auto fromUnicode = [icu](char16_t c) -> std::string {
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(icu, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    char out[8];
+    const UChar in[1] = {static_cast<UChar>(c)};
+    const int32_t n = ucnv_fromUChars(icu, out, 8, in, 1, &error);
+    ucnv_reset(icu);
+    return U_SUCCESS(error) ? std::string(out, static_cast<size_t>(n)) : std::string();
+  };
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::u16string expected = toUnicode(Byte(b));
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(AnsiToUtf16(Byte(b)), expected);
+    EXPECT_EQ(Utf16ToAnsi(expected), Byte(b));
+    EXPECT_EQ(fromUnicode(AnsiToUtf16(Byte(b)).at(0)), Byte(b));
+  }
+  int held = 0;
+  for (char32_t c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const std::string byte = fromUnicode(static_cast<char16_t>(c));
+    if (byte.empty()) continue;
+    ++held;
+    ASSERT_EQ(Utf16ToAnsi(std::u16string(1, static_cast<char16_t>(c))), byte) << std::hex << static_cast<uint32_t>(c);
+  }
+  EXPECT_EQ(held, 255);  // every byte but 0, which the loop leaves out
+  // The two that once traded places.
+  EXPECT_EQ(Utf8ToAnsi("Miloš žena"), "Milo\x9A \x9E" "ena");
 }
 
 TEST_F(CodePage, EveryWindows1252CharacterStaysByteForByteBesideAForeignRun) {
