@@ -6,6 +6,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/ErrorDisplay.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -179,6 +180,12 @@ void Tprogramform::BuildAids() {
   for (widgets::TFlatRadioButton* age : {FlatRadioButton1, FlatRadioButton2, RadioButton1, RadioButton2})
     connect(age, &QAbstractButton::toggled, this, &Tprogramform::UpdateAids);
   UpdateAids();
+
+  // Interfaces made while the window was built (a state change queries one)
+  // predate these names and roles: made again on the next query.
+  for (QWidget* widget : findChildren<QWidget*>())
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 bool Tprogramform::eventFilter(QObject* watched, QEvent* event) {
