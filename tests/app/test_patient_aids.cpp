@@ -165,11 +165,13 @@ TEST_F(PatientAids, EveryControlHasAFrenchNameAndItsRole) {
   for (QAccessibleInterface* iface : all) {
     ++roles[iface->role()];
     const QString name = iface->text(QAccessible::Name);
-    if (interactive.count(iface->role()) || iface->state().focusable)
+    if (interactive.count(iface->role()) || iface->state().focusable) {
       EXPECT_FALSE(name.isEmpty() || name == QLatin1String("oui") || name == QLatin1String("non"))
           << iface->object()->objectName().toStdString() << " role " << iface->role();
-    if (iface->role() == QAccessible::Graphic || iface->role() == QAccessible::Grouping)
+    }
+    if (iface->role() == QAccessible::Graphic || iface->role() == QAccessible::Grouping) {
       EXPECT_FALSE(name.isEmpty()) << iface->object()->objectName().toStdString();
+    }
   }
   EXPECT_EQ(roles[QAccessible::RadioButton], 16);
   EXPECT_EQ(roles[QAccessible::CheckBox], 0);
@@ -233,8 +235,9 @@ TEST_F(PatientAids, InformationWindowsAreReadToo) {
       if (iface->role() == QAccessible::Link) ++links;
       if (iface->role() == QAccessible::StaticText) ++texts;
       if (iface->role() == QAccessible::StaticText || iface->role() == QAccessible::Graphic ||
-          iface->role() == QAccessible::Link)
+          iface->role() == QAccessible::Link) {
         EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << iface->object()->metaObject()->className();
+      }
     }
     EXPECT_GT(texts, 5);
     EXPECT_EQ(links, window == &about ? 2 : 0);
@@ -313,9 +316,13 @@ TEST_F(PatientAids, EveryCommandRunsByItsKeyFromTheChartAndFromAField) {
       } else {
         ASSERT_EQ(answers.Seen.size(), 1u);
         EXPECT_EQ(answers.Seen[0].ClassName, QLatin1String(classes[i]));
-        if (expected[i]) EXPECT_EQ(answers.Seen[0].Text, QLatin1String(expected[i]));
+        if (expected[i]) {
+          EXPECT_EQ(answers.Seen[0].Text, QLatin1String(expected[i]));
+        }
       }
-      if (c.Ran) EXPECT_TRUE(c.Ran(*form));
+      if (c.Ran) {
+        EXPECT_TRUE(c.Ran(*form));
+      }
       EXPECT_FALSE(results.isVisible());
       EXPECT_FALSE(about.isVisible());
     }

@@ -124,7 +124,9 @@ TEST_F(PrintCommand, WithPrintersButNoDefaultSaysSoUntilOneIsChosen) {
   // No printer installed, then two printers of which none is the default.
   for (const char* queue : {"", "KestravoA", "KestravoB"}) {
     SCOPED_TRACE(std::string("queues up to ") + queue);
-    if (*queue) ASSERT_EQ(cupsd.AddPdfQueue(queue, false), "") << cupsd.LogTail();
+    if (*queue) {
+      ASSERT_EQ(cupsd.AddPdfQueue(queue, false), "") << cupsd.LogTail();
+    }
     ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << cupsd.Lp("lpstat -d").Output;
     TModalAnswerer answers(AnswerOuiThenOk);
     ClickPrint();
