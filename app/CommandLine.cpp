@@ -52,6 +52,8 @@ QString CommandLineUsage() {
       "Sans option, le programme ouvre sa fen\xC3\xAAtre.\n"
       "Avec --pdf, il \xC3\xA9" "crit la fiche de r\xC3\xA9sultats en PDF dans FICHIER.pdf, comme\n"
       "\xC2\xAB Exporter \xC2\xBB, sans ouvrir de fen\xC3\xAAtre, et se termine.\n"
+      "Avec --texte ou --json, avec ou sans --pdf, il \xC3\xA9" "crit le r\xC3\xA9sum\xC3\xA9 de la fiche\n"
+      "sur la sortie standard.\n"
       "\n"
       "  --nom NOM             nom du patient (d\xC3\xA9" "faut : AURICULAIRE)\n"
       "  --prenom PRENOM       pr\xC3\xA9nom (d\xC3\xA9" "faut : Guillaume)\n"
@@ -67,10 +69,14 @@ QString CommandLineUsage() {
       "                        V  pathologie vasculaire\n"
       "                        A  \xC3\xA2ge entre 65 et 75 ans\n"
       "                        Sc sexe f\xC3\xA9minin\n"
+      "  --texte               r\xC3\xA9sum\xC3\xA9 en texte, \xC3\xA0 coller dans le dossier du patient\n"
+      "  --json                le m\xC3\xAAme r\xC3\xA9sum\xC3\xA9 en un objet JSON, pour un logiciel de dossier\n"
       "  --help                affiche cette aide\n"
       "\n"
       "En cas d'erreur, le message est \xC3\xA9" "crit sur la sortie d'erreur, le statut\n"
-      "de sortie est 1 et aucun fichier n'est \xC3\xA9" "crit.\n");
+      "de sortie est 1 et aucun fichier n'est \xC3\xA9" "crit.\n"
+      "Si les r\xC3\xA9ponses d'\xC3\xA2ge ne concordent pas avec les dates, un avertissement est\n"
+      "\xC3\xA9" "crit sur la sortie d'erreur ; le statut de sortie reste 0.\n");
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -90,6 +96,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   std::optional<QString> oui;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& option = arguments[i];
+    if (option == QStringLiteral("--texte") || option == QStringLiteral("--json")) {
+      bool& flag = option == QStringLiteral("--texte") ? request.Texte : request.Json;
+      if (flag) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
+      flag = true;
+      continue;
+    }
     std::optional<QString>* target = nullptr;
     if (option == QStringLiteral("--oui")) {
       target = &oui;
@@ -102,9 +114,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (target->has_value()) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
     *target = arguments[++i];
   }
-  if (!file) return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire (voir kestravo --help)"));
-  if (file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
-  request.File = *file;
+  if (request.Texte && request.Json)
+    return Failure(Utf8("Les options --texte et --json s'excluent (voir kestravo --help)"));
+  if (!file && !request.Texte && !request.Json)
+    return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json (voir kestravo --help)"));
+  if (file && file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
+  request.File = file.value_or(QString());
   for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCompleteDate(**value))
       return Failure(Utf8("Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s ") + QLatin1String(option) +
@@ -159,7 +174,17 @@ int RunCommandLineExport(const TCommandLineExport& request) {
         (yes ? factor.Oui : factor.Non).SetChecked(true);
       }
     }
-    form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
+    // Said, not refused: the answers stay the caller's, as in the window.
+    const std::string warning = engine::AgeWarning(form.AgeCheck(), form.EditNAISSANCE->Text().toStdString(),
+                                                   form.EditEXAMEN->Text().toStdString());
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    // Taken before the export, which changes the date separator for the rest of the run.
+    const std::string summary = request.Json    ? engine::SummaryJson(form.SummaryInput())
+                                : request.Texte ? engine::SummaryText(form.SummaryInput())
+                                                : std::string();
+    if (!request.File.isEmpty()) form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
+    std::fputs(summary.c_str(), stdout);
+    std::fflush(stdout);
     return 0;
   } catch (const toolkit::Exception& error) {
     std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());

@@ -2,6 +2,7 @@
 // The export without the window, for a patient-record system or a batch:
 //   kestravo --pdf FICHIER.pdf [--nom NOM] [--prenom PRENOM]
 //            [--naissance JJ/MM/AAAA] [--examen JJ/MM/AAAA] [--oui C,H,A2,D,S2,V,A,Sc]
+//   kestravo --texte | --json [--pdf FICHIER.pdf] [the same answer options]
 // It writes the sheet "Exporter" would write for those answers, through the
 // main window's own export, with no window shown.
 
@@ -21,6 +22,10 @@ struct TCommandLineExport {
   // The factors answered "oui" (keys as in the usage); unset: the fresh
   // start's answers; set: every other factor is "non".
   std::optional<std::vector<std::string>> Oui;
+  // --texte, --json: the summary on standard output, with or without --pdf
+  // (File then empty).
+  bool Texte = false;
+  bool Json = false;
 };
 
 struct TCommandLine {

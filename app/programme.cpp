@@ -95,6 +95,7 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   BuildTabOrder();
   BuildExport();
   BindEngine();
+  BuildAids();
 
   // F1 anywhere in the window, before the focused control sees it.
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);

@@ -2,6 +2,7 @@
 // The main window: the patient's identity, the eight answers, the results, the
 // score chart and the row of picture buttons with the program's commands.
 
+#include "engine/PatientSummary.h"
 #include "engine/ScoreEngine.h"
 #include "widgets/FlatControls.h"
 #include "widgets/HelpViewer.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QContextMenuEvent;
+class QLabel;
 
 namespace kestravo::sheets {
 class TPdfSheet;
@@ -118,6 +120,18 @@ class Tprogramform : public QWidget {
   // The sixteen answer buttons in the engine's order.
   std::array<widgets::TFlatRadioButton*, 16> AnswerButtons() const;
 
+  // The age at the exam against the age answers, from the fields as they are.
+  engine::TAgeCheck AgeCheck() const;
+  // The summary for the patient's record, from the fields as they are.
+  engine::TSummaryInput SummaryInput() const;
+  // Ctrl+C: the summary as plain text onto the clipboard, confirmed by a brief tooltip.
+  void CopySummary();
+  // Beside the age rows and the birth date: what the dates say of the age
+  // answers, shown only while they disagree.
+  QLabel* LabelAgeHintA2 = nullptr;
+  QLabel* LabelAgeHintA = nullptr;
+  QLabel* LabelBirthHint = nullptr;
+
  signals:
   // The user confirmed "Quitter": the application ends its message loop.
   void Terminate();
@@ -125,6 +139,8 @@ class Tprogramform : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The command keys reach the window from the edit fields too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildLabels();
@@ -137,6 +153,9 @@ class Tprogramform : public QWidget {
   void BuildExport();
   static QString ExportFolder();
   void BindEngine();
+  // Names and roles for screen readers, the commands' keys, the age hints.
+  void BuildAids();
+  void UpdateAids();
 
   void BindField(engine::TTextField& model, widgets::TFlatEdit& edit, bool editable);
   void MirrorChart();

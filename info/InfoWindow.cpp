@@ -1,5 +1,6 @@
 #include "info/InfoWindow.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Pictures.h"
 #include "toolkit/Exception.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -78,6 +80,10 @@ TInfoWindow::TInfoWindow(QWidget* parent, const QString& name, const QString& ca
   palette.setColor(QPalette::Window, widgets::ToQColor(kInfoKhaki));
   setPalette(palette);
   setAutoFillBackground(true);
+  widgets::InstallAccessibility();
+  // Escape closes the window as a right click does.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &TInfoWindow::PopupMenu1Popup);
 }
 
 void TInfoWindow::PopupMenu1Popup() { hide(); }
@@ -108,6 +114,7 @@ widgets::TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& boun
 widgets::TImage* TInfoWindow::AddDisc(const QRect& bounds) {
   auto* disc = new widgets::TImage(this, GreyDiscPicture(bounds.size()), bounds);
   disc->setObjectName(QStringLiteral("ImageDisc"));
+  disc->setAccessibleName(QString::fromUtf8("Disque gris décoratif"));
   return disc;
 }
 
@@ -118,6 +125,8 @@ widgets::TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner
   footer->SetColor(widgets::ToQColor(kInfoGold));
   auto* picture = new widgets::TImage(footer, BannerPicture(banner.size()), banner);
   picture->setObjectName(QStringLiteral("ImageBanner"));
+  picture->setAccessibleName(QStringLiteral("KESTRAVO"));
+  footer->setAccessibleName(QString::fromUtf8("Bandeau KESTRAVO"));
   return footer;
 }
 

@@ -23,6 +23,7 @@ QStringList Credentials() {
 
 TProposForm::TProposForm(QWidget* parent, std::unique_ptr<widgets::TFaderClock> clock)
     : TInfoWindow(parent, QStringLiteral("ProposForm"), QStringLiteral(" A propos"), QSize(401, 236)) {
+  setAccessibleName(QString::fromUtf8("A propos de KESTRAVO"));
   // Created first, so that it lies behind the texts.
   AddDisc(QRect(148, 11, 105, 105));
 

@@ -74,6 +74,7 @@ constexpr TRecommendation kRecommendations[] = {
 
 TFormuleForm::TFormuleForm(QWidget* parent)
     : TInfoWindow(parent, QStringLiteral("FormuleForm"), QStringLiteral("FormuleForm"), QSize(722, 503)) {
+  setAccessibleName(QString::fromUtf8("Résultats : calcul du score CHADS2 VASc"));
   // Created first, so that it lies behind the texts.
   AddDisc(QRect(201, 58, 320, 320));
 

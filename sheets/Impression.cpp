@@ -5,9 +5,11 @@
 #include "widgets/Credits.h"
 #include "widgets/Pictures.h"
 #include "widgets/ScoreChart.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace kestravo::sheets {
 
@@ -123,6 +125,10 @@ class TLiveChartScope {
 
 }  // namespace
 
+const char kNoDefaultPrinterMessage[] =
+    "Aucune imprimante par défaut : la fiche n'a pas été imprimée.\n"
+    "Choisissez une imprimante par défaut dans les réglages d'impression du système (voir l'aide, touche F1).";
+
 TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
   setObjectName(QStringLiteral("QuickReportImage"));
   ReportTitle = QStringLiteral(" Aperçu avant impression");
@@ -203,7 +209,12 @@ void TQuickReportImage::QuickRepNeedData(QObject&, bool&) {
 void TQuickReportImage::PrintSheet(const TSheetSource& source) {
   FillValues(source);
   TLiveChartScope scope(liveChart_, source.Chart1);
-  if (Print()) ++printCount_;
+  if (Print()) {
+    ++printCount_;
+  } else if (QPrinterInfo::defaultPrinter().isNull()) {
+    // Said at once: otherwise the physician walks to a printer for a sheet that never comes.
+    throw toolkit::Exception(toolkit::Utf8ToAnsi(kNoDefaultPrinterMessage));
+  }
 }
 
 void TQuickReportImage::PrintSheetTo(const TSheetSource& source, QPrinter& printer) {

@@ -13,6 +13,9 @@ class QPrinter;
 
 namespace kestravo::sheets {
 
+// What the print says when there is no default printer (UTF-8).
+extern const char kNoDefaultPrinterMessage[];
+
 class TQuickReportImage : public TQuickRep {
   Q_OBJECT
  public:
@@ -21,8 +24,8 @@ class TQuickReportImage : public TQuickRep {
 
   // Fills the value labels from source and prints the sheet at once on the
   // default printer (no preview, no printer dialog, no progress window).
-  // Without a printer nothing happens; a printer or spooler failure raises
-  // toolkit::Exception.
+  // Without a default printer, and on a printer or spooler failure, raises
+  // toolkit::Exception (kNoDefaultPrinterMessage for the first).
   void PrintSheet(const TSheetSource& source);
   // The same, onto a printer set up by the caller (a PDF file).
   void PrintSheetTo(const TSheetSource& source, QPrinter& printer);

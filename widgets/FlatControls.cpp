@@ -47,6 +47,40 @@ TLabel::TLabel(QWidget* parent, const QString& caption, const QRect& bounds, con
   setTextFormat(Qt::PlainText);
 }
 
+// ---------------------------------------------------------------- keyboard
+
+namespace {
+
+// What presses a control of ours from the keyboard.
+bool IsActivationKey(const QKeyEvent& event) {
+  if (event.isAutoRepeat() || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  return event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// The mark shows only where the keyboard brought the focus: a mouse user
+// sees the window as ever.
+bool IsKeyboardFocus(const QFocusEvent& event) {
+  return event.reason() == Qt::TabFocusReason || event.reason() == Qt::BacktabFocusReason ||
+         event.reason() == Qt::ShortcutFocusReason;
+}
+
+// A ring round a round button, a dotted frame round a text.
+void DrawFocusMark(QPainter& painter, const QRect& bounds, const QColor& color, bool ring) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, ring);
+  painter.setBrush(Qt::NoBrush);
+  if (ring) {
+    painter.setPen(QPen(color, 2));
+    painter.drawEllipse(QRectF(bounds).adjusted(1.5, 1.5, -1.5, -1.5));
+  } else {
+    painter.setPen(QPen(color, 1, Qt::DotLine));
+    painter.drawRect(bounds.adjusted(0, 0, -1, -1));
+  }
+  painter.restore();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TFlatEdit
 
 namespace {
@@ -454,6 +488,7 @@ TAsUrlLabel::TAsUrlLabel(QWidget* parent, const QString& caption, const QUrl& ur
   setTextFormat(Qt::PlainText);
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   SetHighlighted(false);
 }
 
@@ -492,7 +527,37 @@ void TAsUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
-  if (click) QDesktopServices::openUrl(url_);
+  if (click) Open();
+}
+
+void TAsUrlLabel::Open() { QDesktopServices::openUrl(url_); }
+
+void TAsUrlLabel::keyPressEvent(QKeyEvent* event) {
+  if (IsActivationKey(*event)) {
+    event->accept();
+    Open();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void TAsUrlLabel::focusInEvent(QFocusEvent* event) {
+  keyboardFocus_ = IsKeyboardFocus(*event);
+  QLabel::focusInEvent(event);
+  update();
+}
+
+void TAsUrlLabel::focusOutEvent(QFocusEvent* event) {
+  keyboardFocus_ = false;
+  QLabel::focusOutEvent(event);
+  update();
+}
+
+void TAsUrlLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!keyboardFocus_ || !hasFocus()) return;
+  QPainter painter(this);
+  DrawFocusMark(painter, rect(), palette().color(QPalette::WindowText), false);
 }
 
 // ---------------------------------------------------------------- TImage
@@ -512,13 +577,41 @@ void TImage::SetButton(bool button) {
   button_ = button;
   if (button) setCursor(Qt::PointingHandCursor);
   else unsetCursor();
+  setFocusPolicy(button ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TImage::Click() {
+  if (button_) emit Clicked();
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
   QPainter painter(this);
-  const QSize size = picture_.size() / picture_.devicePixelRatio();
-  painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture_);
+  if (!picture_.isNull()) {
+    const QSize size = picture_.size() / picture_.devicePixelRatio();
+    painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture_);
+  }
+  if (keyboardFocus_ && hasFocus()) DrawFocusMark(painter, rect(), ToQColor(5755391), true);
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+  if (button_ && IsActivationKey(*event)) {
+    event->accept();
+    Click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TImage::focusInEvent(QFocusEvent* event) {
+  keyboardFocus_ = IsKeyboardFocus(*event);
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TImage::focusOutEvent(QFocusEvent* event) {
+  keyboardFocus_ = false;
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -190,15 +190,25 @@ class TAsUrlLabel : public QLabel {
   void SetColors(const QColor& normal, const QColor& highlight);
   const QUrl& Url() const { return url_; }
   bool Highlighted() const { return highlighted_; }
+  // What a click does: opens the URL.
+  void Open();
+  // Whether the focus came from the keyboard, the only case it is marked.
+  bool KeyboardFocus() const { return keyboardFocus_; }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Tab reaches the link; Space or Enter opens it.
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void SetHighlighted(bool on);
+  bool keyboardFocus_ = false;
 
   QUrl url_;
   QColor normal_ = Qt::black;
@@ -216,7 +226,14 @@ class TImage : public QWidget {
   const QImage& Picture() const { return picture_; }
   // A null image empties the holder.
   void SetPicture(const QImage& picture);
+  // A button is reached by Tab (a click leaves the focus where it was) and
+  // runs its command with Space or Enter as with a click.
   void SetButton(bool button);
+  bool IsButton() const { return button_; }
+  // What a click on a button does.
+  void Click();
+  // Whether the focus came from the keyboard, the only case it is marked.
+  bool KeyboardFocus() const { return keyboardFocus_; }
 
  signals:
   void Clicked();
@@ -225,8 +242,12 @@ class TImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  bool keyboardFocus_ = false;
   QImage picture_;
   bool button_ = false;
   bool pressed_ = false;

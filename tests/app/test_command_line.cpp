@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 
 #include <QDialogButtonBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -163,6 +165,126 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
     EXPECT_TRUE(run.Err.endsWith(QLatin1Char('\n')));
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+  }
+}
+
+TEST_F(CommandLine, TexteWritesTheSummaryAndNoFile) {
+  const TRun run = RunProgram({"--texte", "--nom", "Martin", "--prenom", QString::fromUtf8("Zo\xC3\xA9"), "--naissance",
+                               "01/02/1940", "--examen", "03/04/2026", "--oui", "C,A2,Sc"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QString::fromUtf8("Score CHA2DS2-VASc\n"
+                                       "Nom : MARTIN\n"
+                                       "Prénom : Zoé\n"
+                                       "Date de naissance : 01/02/1940\n"
+                                       "Date de l'examen : 03/04/2026\n"
+                                       "Insuffisance cardiaque congestive (C) : oui, 1 point\n"
+                                       "Hypertension artérielle (H) : non, 0 point\n"
+                                       "Age supérieur à 75 ans (A2) : oui, 2 points\n"
+                                       "Diabète sucré (D) : non, 0 point\n"
+                                       "Accident vasculaire cérébral embolique (S2) : non, 0 point\n"
+                                       "Présence d'une pathologie vasculaire (V) : non, 0 point\n"
+                                       "Age entre 65 et 75 ans (A) : non, 0 point\n"
+                                       "Sexe féminin (Sc) : oui, 1 point\n"
+                                       "Score CHADS2 VASc : 4\n"
+                                       "Risque annuel d'évènements emboliques : 4 %\n"
+                                       "Catégorie : Risque élevé\n"
+                                       "KESTRAVO 3.2\n"));
+  EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+}
+
+TEST_F(CommandLine, JsonParsesBackToTheAnswersWithOrWithoutTheSheet) {
+  const struct {
+    const char* Name;
+    QStringList Arguments;
+    QJsonObject Points;
+    int Score;
+    double Risk;
+    const char* Category;
+    int Va;
+    int Age;
+  } cases[] = {
+      {"FreshStart", {"--json", "--examen", "03/04/2026"},
+       {{"C", 0}, {"H", 1}, {"A2", 0}, {"D", 0}, {"S2", 0}, {"V", 0}, {"A", 0}, {"Sc", 0}}, 1, 1.3, "Risque modéré", 1, 60},
+      {"WomanOf70WithTheSheet", {"--json", "--pdf", dir + "/fiche.pdf", "--naissance", "10/10/1955", "--examen",
+                                 "03/04/2026", "--oui", "A,Sc,V,D"},
+       {{"C", 0}, {"H", 0}, {"A2", 0}, {"D", 1}, {"S2", 0}, {"V", 1}, {"A", 1}, {"Sc", 1}}, 4, 4.0, "Risque élevé", 3, 70},
+      {"AllButTheYoungerAge", {"--json", "--examen", "03/04/2026", "--naissance", "01/01/1940", "--oui", "C,H,A2,D,S2,V,Sc"},
+       {{"C", 1}, {"H", 1}, {"A2", 2}, {"D", 1}, {"S2", 2}, {"V", 1}, {"A", 0}, {"Sc", 1}}, 9, 15.2, "Risque élevé", 8, 86},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = RunProgram(c.Arguments);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(run.Out.count(QLatin1Char('\n')), 1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.Out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << run.Out.toStdString();
+    const QJsonObject json = document.object();
+    EXPECT_EQ(json.value("nom").toString(), QStringLiteral("AURICULAIRE"));
+    EXPECT_EQ(json.value("prenom").toString(), QStringLiteral("Guillaume"));
+    EXPECT_EQ(json.value("examen").toString(), QStringLiteral("03/04/2026"));
+    EXPECT_EQ(json.value("points").toObject(), c.Points);
+    EXPECT_EQ(json.value("score").toInt(-1), c.Score);
+    EXPECT_TRUE(json.value("risque_annuel").isDouble());
+    EXPECT_EQ(json.value("risque_annuel").toDouble(), c.Risk);
+    EXPECT_EQ(json.value("categorie").toString(), QString::fromUtf8(c.Category));
+    EXPECT_EQ(json.value("cha2ds2_va").toInt(-1), c.Va);
+    EXPECT_EQ(json.value("age").toInt(-1), c.Age);
+    EXPECT_EQ(json.value("version").toString(), QStringLiteral("KESTRAVO 3.2"));
+  }
+  // The sheet written beside the summary is a whole PDF.
+  EXPECT_TRUE(testsupport::PdfIsValid((dir + "/fiche.pdf").toStdString()));
+}
+
+TEST_F(CommandLine, AgeAnswersAgainstTheDatesAreWarnedOnStandardErrorWithStatusZero) {
+  const QString file = dir + QStringLiteral("/fiche.pdf");
+  const struct {
+    const char* Name;
+    QStringList Arguments;
+    const char* Warning;  // UTF-8; "" for none
+  } cases[] = {
+      {"Over75AnsweredNon", {"--pdf", file, "--naissance", "01/02/1940", "--examen", "03/04/2026"},
+       "Attention : à l'examen, le patient a 86 ans ; « Age supérieur à 75 ans » devrait être oui. "
+       "Le score est calculé sur les réponses données.\n"},
+      {"Turns65TheDayAfter", {"--texte", "--naissance", "04/04/1961", "--examen", "03/04/2026", "--oui", "A"},
+       "Attention : à l'examen, le patient a 64 ans ; « Age entre 65 et 75 ans » devrait être non. "
+       "Le score est calculé sur les réponses données.\n"},
+      {"Turns65OnTheDay", {"--texte", "--naissance", "03/04/1961", "--examen", "03/04/2026", "--oui", "A"}, ""},
+      {"ExamBeforeBirth", {"--json", "--naissance", "03/04/2065", "--examen", "03/04/2026"},
+       "Attention : la date de l'examen (03/04/2026) précède la date de naissance (03/04/2065) ; "
+       "l'âge ne peut pas être vérifié.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = RunProgram(c.Arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, QString::fromUtf8(c.Warning));
+  }
+  // The sheet is written all the same, from the answers given.
+  ASSERT_TRUE(testsupport::PdfIsValid(file.toStdString()));
+  EXPECT_TRUE(std::regex_search(testsupport::PdfToText(file.toStdString(), true),
+                                std::regex("Age sup\xC3\xA9rieur \xC3\xA0 75 ans +0\\s*\\n")));
+}
+
+TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
+  const struct {
+    QStringList Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--texte", "--json"}, "Les options --texte et --json s'excluent"},
+      {{"--texte", "--texte"}, "Option donn\xC3\xA9" "e deux fois : --texte"},
+      {{"--json", "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
+      {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const TRun run = RunProgram(c.Arguments);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.startsWith(QString::fromUtf8(c.Message))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
   }
 }
 

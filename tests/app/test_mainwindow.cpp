@@ -308,8 +308,8 @@ TEST_F(MainWindow, AccessLettersAnswerTheQuestion) {
 }
 
 TEST_F(MainWindow, PrintAsksFirstAndFillsAndPrintsTheSheetOnOui) {
-  // No spooler answers: the command runs to its end and prints nothing
-  // (printing itself is tested against a real spooler with the sheets).
+  // No spooler answers: the command fills the sheet, prints nothing and says
+  // so (printing itself is tested against a real spooler with the sheets).
   testsupport::TCupsServerScope nowhere("localhost:" + std::to_string(testsupport::ClosedLocalPort()));
   kestravo::sheets::TQuickReportImage report;
   QuickReportImage = &report;
@@ -325,9 +325,16 @@ TEST_F(MainWindow, PrintAsksFirstAndFillsAndPrintsTheSheetOnOui) {
   EXPECT_EQ(report.PrintCount(), 0);
   EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), placeholder);
   {
-    TModalAnswerer answers(Answer(QStringLiteral("&Oui")));
+    TModalAnswerer answers([](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ClickButton(modal, box && box->icon() == QMessageBox::Question ? QStringLiteral("&Oui") : QStringLiteral("OK"));
+    });
     QTest::mouseClick(form->Image11, Qt::LeftButton);
-    EXPECT_EQ(answers.Seen.size(), 1u);
+    ASSERT_EQ(answers.Seen.size(), 2u);
+    EXPECT_EQ(answers.Seen[1].Title, QStringLiteral("KESTRAVO 3.2"));
+    EXPECT_TRUE(answers.Seen[1].Text.startsWith(
+        QString::fromUtf8("Aucune imprimante par défaut : la fiche n'a pas été imprimée.")))
+        << answers.Seen[1].Text.toStdString();
   }
   EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), QStringLiteral("AURICULAIRE"));
   EXPECT_EQ(report.Label(QStringLiteral("QRLabel4")).Caption(), QStringLiteral("18/05/1965"));
@@ -407,7 +414,11 @@ TEST_F(MainWindow, TabOrder) {
       form->FlatRadioButton2,  form->EDITCHADS,        form->EDITRISQUE,
       form->FlatRadioButton4,  form->FlatRadioButton5, form->FlatRadioButton8,
       form->FlatRadioButton10, form->RadioButton2,     form->RadioButton4,
-      form->RadioButton6,      form->Chart1,           form->EditNOM};
+      form->RadioButton6,      form->Chart1,
+      // Then the seven commands in the order of the screen and the author's link.
+      form->Image5,            form->Image11,          form->Image9,
+      form->Image2,            form->Image7,           form->Image8,
+      form->ImageQuit,         form->EmailLink,        form->EditNOM};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " expected, got "

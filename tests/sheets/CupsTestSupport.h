@@ -159,11 +159,11 @@ class TPrivateCupsd {
     return {};
   }
 
-  // Adds the PDF queue and makes it the default; empty when done.
-  std::string AddPdfQueue(const std::string& name) {
+  // Adds the PDF queue and, unless told otherwise, makes it the default; empty when done.
+  std::string AddPdfQueue(const std::string& name, bool makeDefault = true) {
     const CommandResult added =
         Lp("lpadmin -p " + QuoteArg(name) + " -v " + QuoteArg(deviceUri_) +
-           " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E && lpadmin -d " + QuoteArg(name));
+           " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E" + (makeDefault ? " && lpadmin -d " + QuoteArg(name) : ""));
     return added.ExitCode == 0 ? std::string() : added.Output;
   }
 

@@ -66,6 +66,15 @@ void ExpectSameLook(const TChartLook& a, const TChartLook& b) {
   EXPECT_EQ(a.AxisLabels, b.AxisLabels);
 }
 
+// The error display's box for a print without a default printer.
+void ExpectNoDefaultPrinterBox(const app::apptest::TSeenModal& seen) {
+  EXPECT_EQ(seen.Title, QStringLiteral("KESTRAVO 3.2"));
+  EXPECT_EQ(seen.Text, QString::fromUtf8("Aucune imprimante par défaut : la fiche n'a pas été imprimée.\n"
+                                         "Choisissez une imprimante par défaut dans les réglages d'impression "
+                                         "du système (voir l'aide, touche F1)."));
+  EXPECT_EQ(seen.Buttons, QStringList{QStringLiteral("OK")});
+}
+
 class PrintCommand : public TMainWindowFixture {
  protected:
   void SetUp() override {
@@ -85,7 +94,7 @@ class PrintCommand : public TMainWindowFixture {
   kestravo::sheets::TQuickReportImage report;
 };
 
-TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysNothing) {
+TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysSo) {
   TCupsServerScope nowhere("localhost:" + std::to_string(ClosedLocalPort()));
   ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
   const TChartLook before = LookOf(*form->Chart1);
@@ -98,14 +107,48 @@ TEST_F(PrintCommand, WithoutAnyReachableSpoolerPrintsNothingAndSaysNothing) {
   EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), QStringLiteral("QRLabel2"));
   TModalAnswerer answers(AnswerOuiThenOk);
   ClickPrint();
-  ASSERT_EQ(answers.Seen.size(), 1u) << "a box after the question";
+  ASSERT_EQ(answers.Seen.size(), 2u) << "the question, then the error display";
   EXPECT_EQ(answers.Seen[0].Text, kQuestion);
+  ExpectNoDefaultPrinterBox(answers.Seen[1]);
   EXPECT_EQ(report.PrintCount(), 0);
   EXPECT_TRUE(ClipboardUntouched());
   ExpectSameLook(LookOf(*form->Chart1), before);
   // The command went as far as filling the sheet.
   EXPECT_EQ(report.Label(QStringLiteral("QRLabel2")).Caption(), QStringLiteral("AURICULAIRE"));
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PrintCommand, WithPrintersButNoDefaultSaysSoUntilOneIsChosen) {
+  TPrivateCupsd cupsd(MakeTestDir());
+  const std::string why = cupsd.Start();
+  if (!why.empty()) GTEST_SKIP() << "no private CUPS scheduler here: " << why;
+  TCupsServerScope scope(cupsd.Socket());
+  // No printer installed, then two printers of which none is the default.
+  for (const char* queue : {"", "KestravoA", "KestravoB"}) {
+    SCOPED_TRACE(std::string("queues up to ") + queue);
+    if (*queue) {
+      ASSERT_EQ(cupsd.AddPdfQueue(queue, false), "") << cupsd.LogTail();
+    }
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << cupsd.Lp("lpstat -d").Output;
+    TModalAnswerer answers(AnswerOuiThenOk);
+    ClickPrint();
+    ASSERT_EQ(answers.Seen.size(), 2u);
+    ExpectNoDefaultPrinterBox(answers.Seen[1]);
+    EXPECT_EQ(report.PrintCount(), 0);
+    EXPECT_TRUE(ClipboardUntouched());
+    EXPECT_EQ(cupsd.Lp("lpstat -W all -o").Output, "");
+  }
+  // The program went on: once a default is chosen, the next print goes through, without a word.
+  ASSERT_EQ(cupsd.Lp("lpadmin -d KestravoB").ExitCode, 0);
+  ASSERT_EQ(QPrinterInfo::defaultPrinter().printerName(), QStringLiteral("KestravoB"));
+  {
+    TModalAnswerer answers(AnswerOuiThenOk);
+    ClickPrint();
+    ASSERT_EQ(answers.Seen.size(), 1u) << answers.Seen.back().Text.toStdString();
+  }
+  EXPECT_EQ(report.PrintCount(), 1);
+  ASSERT_TRUE(cupsd.WaitUntilNoJob()) << cupsd.LogTail();
+  EXPECT_EQ(cupsd.PrintedFiles().size(), 1u) << cupsd.LogTail();
 }
 
 TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {

@@ -1,0 +1,243 @@
+// The main window for the keyboard and screen readers, the summary for the
+// patient's record and the hints that check the age answers against the dates.
+
+#include "app/programme.h"
+
+#include "widgets/Accessibility.h"
+#include "widgets/ErrorDisplay.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolTip>
+
+namespace kestravo::app {
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// A command's picture, its keys and what a screen reader says of it.
+struct TCommandAid {
+  widgets::TImage* Tprogramform::*Image;
+  void (Tprogramform::*Command)();
+  QKeyCombination Keys;
+  const char* Shortcut;
+  const char* Description;
+};
+
+const TCommandAid kCommandAids[] = {
+    {&Tprogramform::Image5, &Tprogramform::Image5Click, Qt::CTRL | Qt::Key_N, "Ctrl+N",
+     "Nouvelle fiche : efface l'identité et remet toutes les réponses à non"},
+    {&Tprogramform::Image11, &Tprogramform::Image11Click, Qt::CTRL | Qt::Key_P, "Ctrl+P",
+     "Imprime la fiche sur l'imprimante par défaut, après confirmation"},
+    {&Tprogramform::Image9, &Tprogramform::Image9Click, Qt::CTRL | Qt::Key_E, "Ctrl+E",
+     "Enregistre la fiche en PDF"},
+    {&Tprogramform::Image2, &Tprogramform::Image2Click, Qt::CTRL | Qt::Key_R, "Ctrl+R",
+     "Explique le score et le traitement proposé"},
+    {&Tprogramform::Image7, &Tprogramform::Image7Click, Qt::CTRL | Qt::Key_I, "Ctrl+I",
+     "Auteur et version du programme"},
+    {&Tprogramform::Image8, &Tprogramform::Image8Click, Qt::Key_F1, "F1",
+     "Ouvre l'aide"},
+    {&Tprogramform::ImageQuit, &Tprogramform::PopupMenu1Popup, Qt::CTRL | Qt::Key_Q,
+     "Ctrl+Q", "Quitte le programme, après confirmation"},
+};
+
+// The keys that run a command of the window wherever the focus is; F1 has
+// its own handling (the help context of the focused control).
+bool IsCommandKey(const QKeyEvent& event, void (Tprogramform::**command)()) {
+  if (event.matches(QKeySequence::Copy)) {
+    *command = &Tprogramform::CopySummary;
+    return true;
+  }
+  for (const TCommandAid& aid : kCommandAids) {
+    if (aid.Keys.key() == Qt::Key_F1) continue;
+    if (event.keyCombination() == aid.Keys) {
+      *command = aid.Command;
+      return true;
+    }
+  }
+  return false;
+}
+
+QLabel* MakeHint(QWidget* parent, const char* name) {
+  auto* hint = new QLabel(parent);
+  hint->setObjectName(QLatin1String(name));
+  hint->setFont(widgets::ControlFont(QStringLiteral("Arial"), 11, true));
+  // Olive under the text, since the electrocardiogram runs behind these rows.
+  hint->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(77, 77, 57); color: rgb(255, 209, 87);"
+                                     " border: 1px solid rgb(255, 209, 87); padding: 0px 3px; }"));
+  hint->setAlignment(Qt::AlignCenter);
+  hint->hide();
+  return hint;
+}
+
+// The hint's box ends 4 pixels before the answers (left 288), on its row.
+void PlaceHint(QLabel& hint, const QString& text, int top) {
+  hint.setText(text);
+  const int width = QFontMetrics(hint.font()).horizontalAdvance(text) + 10;
+  hint.setGeometry(284 - width, top + 1, width, 18);
+}
+
+}  // namespace
+
+engine::TAgeCheck Tprogramform::AgeCheck() const {
+  return engine::CheckAge(EditNAISSANCE->Text().toStdString(), EditEXAMEN->Text().toStdString(),
+                          engine_.FlatRadioButton1.Checked(), engine_.RadioButton1.Checked());
+}
+
+engine::TSummaryInput Tprogramform::SummaryInput() const {
+  return {EditNOM->text().toStdString(), EditPRENOM->text().toStdString(), EditNAISSANCE->Text().toStdString(),
+          EditEXAMEN->Text().toStdString(), engine_.Sheet()};
+}
+
+void Tprogramform::CopySummary() {
+  QGuiApplication::clipboard()->setText(Utf8(engine::SummaryText(SummaryInput())));
+  QToolTip::showText(EDITCHADS->mapToGlobal(QPoint(0, EDITCHADS->height() + 2)),
+                     QString::fromUtf8("Résumé copié dans le presse-papiers"), this, QRect(), 2500);
+}
+
+void Tprogramform::BuildAids() {
+  widgets::InstallAccessibility();
+  setAccessibleName(QString::fromUtf8("KESTRAVO 3.2 : calcul du score CHADS2 VASc"));
+
+  // Fields by their captions; the results as texts with their values.
+  EditNOM->setAccessibleName(QStringLiteral("Nom"));
+  EditPRENOM->setAccessibleName(QString::fromUtf8("Prénom"));
+  EditNAISSANCE->setAccessibleName(QStringLiteral("Date de naissance"));
+  EditNAISSANCE->setAccessibleDescription(QStringLiteral("jour, mois, année : JJ/MM/AAAA"));
+  EditEXAMEN->setAccessibleName(QStringLiteral("Date de l'examen"));
+  EDITCHADS->setAccessibleName(QStringLiteral("Score CHADS2 VASc"));
+  EDITCHADS->setProperty("resultUnit", QString());
+  EDITRISQUE->setAccessibleName(QString::fromUtf8("Risque annuel d'évènements emboliques"));
+  EDITRISQUE->setProperty("resultUnit", QStringLiteral(" %"));
+
+  // Each answer as its question and its answer.
+  for (const engine::TAnswerFactor& factor : engine_.Factors()) {
+    const QString caption = QString::fromUtf8(factor.CaptionUtf8).simplified();
+    if (auto* box = findChild<widgets::TFlatGroupBox*>(QLatin1String(factor.GroupBoxName)))
+      box->setAccessibleName(caption);
+    for (const engine::TAnswerButton* answer : {&factor.Oui, &factor.Non})
+      if (auto* button = findChild<widgets::TFlatRadioButton*>(QString::fromStdString(answer->Name())))
+        button->setAccessibleName(caption + QStringLiteral(" : ") + QString::fromStdString(answer->Caption()));
+  }
+
+  // The pictures: the commands as buttons, the others for what they show.
+  for (const TCommandAid& aid : kCommandAids) {
+    widgets::TImage* image = this->*aid.Image;
+    const QString caption = findChild<QLabel*>(image->objectName() + QStringLiteral("Caption"))->text();
+    const QString description = QString::fromUtf8(aid.Description) + QStringLiteral(" (") +
+                                QLatin1String(aid.Shortcut) + QLatin1Char(')');
+    image->setAccessibleName(caption);
+    image->setAccessibleDescription(description);
+    image->setProperty("shortcutText", QLatin1String(aid.Shortcut));
+    image->setToolTip(caption + QStringLiteral(" (") + QLatin1String(aid.Shortcut) + QLatin1Char(')'));
+  }
+  const std::pair<const char*, const char*> pictures[] = {
+      {"ImageECG", "Tracé d'un battement cardiaque à l'électrocardiogramme"},
+      {"ImageBanner", "KESTRAVO"},
+      {"ImageTradeMark", "Marque déposée"},
+      {"ImageCopy", "Copie du graphique pour la fiche PDF"},
+  };
+  for (const auto& [name, text] : pictures)
+    if (auto* picture = findChild<widgets::TImage*>(QLatin1String(name))) picture->setAccessibleName(QString::fromUtf8(text));
+  FooterBand->setAccessibleName(QStringLiteral("Bandeau KESTRAVO"));
+  Chart2->setAccessibleName(QString::fromUtf8("Graphique de la fiche PDF, non affiché"));
+  EmailLink->setAccessibleName(QString::fromUtf8("Écrire à l'auteur : ") + EmailLink->text());
+
+  // After the chart, the seven commands in the order of the screen, then the link.
+  QWidget* previous = Chart1;
+  for (const TCommandAid& aid : kCommandAids) {
+    setTabOrder(previous, this->*aid.Image);
+    previous = this->*aid.Image;
+  }
+  setTabOrder(previous, EmailLink);
+
+  // The keys of the commands; F1 already opens the help.
+  for (const TCommandAid& aid : kCommandAids) {
+    if (aid.Keys.key() == Qt::Key_F1) continue;
+    auto* shortcut = new QShortcut(QKeySequence(aid.Keys), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const auto command = aid.Command;
+    connect(shortcut, &QShortcut::activated, this,
+            [this, command] { widgets::GuardedCall([this, command] { (this->*command)(); }); });
+  }
+  auto* copy = new QShortcut(QKeySequence::Copy, this);
+  copy->setContext(Qt::WindowShortcut);
+  connect(copy, &QShortcut::activated, this, [this] { widgets::GuardedCall([this] { CopySummary(); }); });
+  for (QLineEdit* edit : std::initializer_list<QLineEdit*>{EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN, EDITCHADS, EDITRISQUE})
+    edit->installEventFilter(this);
+
+  LabelBirthHint = MakeHint(this, "LabelBirthHint");
+  LabelAgeHintA2 = MakeHint(this, "LabelAgeHintA2");
+  LabelAgeHintA = MakeHint(this, "LabelAgeHintA");
+  for (QLineEdit* edit : std::initializer_list<QLineEdit*>{EditNAISSANCE, EditEXAMEN, EDITCHADS, EDITRISQUE})
+    connect(edit, &QLineEdit::textChanged, this, &Tprogramform::UpdateAids);
+  for (widgets::TFlatRadioButton* age : {FlatRadioButton1, FlatRadioButton2, RadioButton1, RadioButton2})
+    connect(age, &QAbstractButton::toggled, this, &Tprogramform::UpdateAids);
+  UpdateAids();
+
+  // Interfaces made while the window was built (a state change queries one)
+  // predate these names and roles: made again on the next query.
+  for (QWidget* widget : findChildren<QWidget*>())
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+bool Tprogramform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  void (Tprogramform::*command)() = nullptr;
+  if (!IsCommandKey(*key, &command)) return QWidget::eventFilter(watched, event);
+  // A field's own selection is copied as in any field.
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (command == &Tprogramform::CopySummary && edit && edit->hasSelectedText()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Taken here, so that the key press comes to this filter rather than to the field's own binding.
+    event->accept();
+    return true;
+  }
+  widgets::GuardedCall([this, command] { (this->*command)(); });
+  return true;
+}
+
+void Tprogramform::UpdateAids() {
+  const engine::TAgeCheck check = AgeCheck();
+  const std::string naissance = EditNAISSANCE->Text().toStdString();
+  const std::string examen = EditEXAMEN->Text().toStdString();
+  const QString warning = Utf8(engine::AgeWarning(check, naissance, examen));
+  const struct {
+    QLabel* Hint;
+    std::string Text;
+    int Top;
+    std::vector<widgets::TFlatRadioButton*> Answers;
+  } hints[] = {
+      {LabelAgeHintA2, engine::AgeRowHint(check, true), 195, {FlatRadioButton1, FlatRadioButton2}},
+      {LabelAgeHintA, engine::AgeRowHint(check, false), 319, {RadioButton1, RadioButton2}},
+      {LabelBirthHint, check.Status == engine::TAgeCheck::acExamBeforeBirth ? engine::BirthDateHint() : std::string(),
+       67, {}},
+  };
+  for (const auto& h : hints) {
+    if (!h.Text.empty()) PlaceHint(*h.Hint, Utf8(h.Text), h.Top);
+    h.Hint->setToolTip(h.Text.empty() ? QString() : warning);
+    h.Hint->setAccessibleName(h.Text.empty() ? QString() : warning);
+    h.Hint->setVisible(!h.Text.empty());
+    for (widgets::TFlatRadioButton* answer : h.Answers) answer->setAccessibleDescription(h.Text.empty() ? QString() : warning);
+  }
+  EditNAISSANCE->setAccessibleDescription(
+      check.Status == engine::TAgeCheck::acExamBeforeBirth ? warning : QStringLiteral("jour, mois, année : JJ/MM/AAAA"));
+
+  // The chart by the category it shows; the results' values are read from the fields.
+  const engine::TRiskByScore* risk = engine::FindRiskByScore(engine_.Sheet().Score);
+  Chart1->setAccessibleName(QStringLiteral("Graphique : ") + (risk ? QString::fromUtf8(risk->CategoryUtf8) : QString()));
+  Chart1->setAccessibleDescription(QString::fromUtf8("Deux barres : le score CHADS2 VASc, ") + EDITCHADS->text() +
+                                   QString::fromUtf8(", et le risque annuel d'évènements emboliques, ") +
+                                   EDITRISQUE->text() + QStringLiteral(" %"));
+}
+
+}  // namespace kestravo::app

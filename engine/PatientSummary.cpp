@@ -1,0 +1,202 @@
+#include "engine/PatientSummary.h"
+
+#include "toolkit/CodePage.h"
+
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+namespace kestravo::engine {
+
+namespace {
+
+constexpr char kCaptionA2[] = "Age supérieur à 75 ans";
+constexpr char kCaptionA[] = "Age entre 65 et 75 ans";
+
+// The factors in the order of the window and of the sheet, with their letters.
+struct TSummaryFactor {
+  const char* Letter;
+  const char* Caption;
+  int32_t TPatientSheet::*Field;
+};
+
+constexpr TSummaryFactor kFactors[] = {
+    {"C", "Insuffisance cardiaque congestive", &TPatientSheet::PointsC},
+    {"H", "Hypertension artérielle", &TPatientSheet::PointsH},
+    {"A2", kCaptionA2, &TPatientSheet::PointsA2},
+    {"D", "Diabète sucré", &TPatientSheet::PointsD},
+    {"S2", "Accident vasculaire cérébral embolique", &TPatientSheet::PointsS2},
+    {"V", "Présence d'une pathologie vasculaire", &TPatientSheet::PointsV},
+    {"A", kCaptionA, &TPatientSheet::PointsA},
+    {"Sc", "Sexe féminin", &TPatientSheet::PointsSc},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One or two digits, a leading blank standing for a missing tens digit.
+std::optional<int> Number(std::string_view field) {
+  int value = 0;
+  bool any = false;
+  for (size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (IsDigit(c)) {
+      value = value * 10 + (c - '0');
+      any = true;
+    } else if (!(c == ' ' && !any && i + 1 < field.size())) {
+      return std::nullopt;
+    }
+  }
+  if (!any) return std::nullopt;
+  return value;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+std::string Years(int age) { return std::to_string(age) + (age < 2 ? " an" : " ans"); }
+
+const char* YesNo(bool yes) { return yes ? "oui" : "non"; }
+
+std::string Points(int32_t points) { return std::to_string(points) + (points < 2 ? " point" : " points"); }
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The shortest decimal that reads back as the same double, with a period.
+std::string JsonNumber(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+const char* CategoryOf(int32_t score) {
+  const TRiskByScore* row = FindRiskByScore(score);
+  return row ? row->CategoryUtf8 : "";
+}
+
+}  // namespace
+
+std::optional<TCalendarDate> ParseCalendarDate(std::string_view text) {
+  if (text.size() != 10 || IsDigit(text[2]) || IsDigit(text[5]) || text[2] != text[5]) return std::nullopt;
+  const std::optional<int> day = Number(text.substr(0, 2));
+  const std::optional<int> month = Number(text.substr(3, 2));
+  const std::string_view yearText = text.substr(6, 4);
+  for (const char c : yearText)
+    if (!IsDigit(c)) return std::nullopt;
+  const int year = std::stoi(std::string(yearText));
+  if (!day || !month || year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(year, *month))
+    return std::nullopt;
+  return TCalendarDate{year, *month, *day};
+}
+
+std::optional<int> AgeAt(const TCalendarDate& birth, const TCalendarDate& exam) {
+  if (exam < birth) return std::nullopt;
+  int age = exam.Year - birth.Year;
+  if (std::pair(exam.Month, exam.Day) < std::pair(birth.Month, birth.Day)) --age;
+  return age;
+}
+
+TAgeCheck CheckAge(std::string_view naissance, std::string_view examen, bool answeredA2, bool answeredA) {
+  TAgeCheck check;
+  const std::optional<TCalendarDate> birth = ParseCalendarDate(naissance);
+  const std::optional<TCalendarDate> exam = ParseCalendarDate(examen);
+  if (!birth || !exam) return check;
+  const std::optional<int> age = AgeAt(*birth, *exam);
+  if (!age) {
+    check.Status = TAgeCheck::acExamBeforeBirth;
+    return check;
+  }
+  check.Age = *age;
+  check.ExpectedA2 = *age >= 75;
+  check.ExpectedA = *age >= 65 && *age < 75;
+  check.WrongA2 = answeredA2 != check.ExpectedA2;
+  check.WrongA = answeredA != check.ExpectedA;
+  check.Status = check.WrongA2 || check.WrongA ? TAgeCheck::acDisagrees : TAgeCheck::acAgrees;
+  return check;
+}
+
+std::string AgeRowHint(const TAgeCheck& check, bool rowA2) {
+  if (check.Status != TAgeCheck::acDisagrees || !(rowA2 ? check.WrongA2 : check.WrongA)) return {};
+  return Years(check.Age) + " → " + YesNo(rowA2 ? check.ExpectedA2 : check.ExpectedA) + " ?";
+}
+
+std::string BirthDateHint() { return "postérieure à l'examen ?"; }
+
+std::string AgeWarning(const TAgeCheck& check, std::string_view naissance, std::string_view examen) {
+  if (check.Status == TAgeCheck::acExamBeforeBirth)
+    return "Attention : la date de l'examen (" + std::string(examen) + ") précède la date de naissance (" +
+           std::string(naissance) + ") ; l'âge ne peut pas être vérifié.";
+  if (check.Status != TAgeCheck::acDisagrees) return {};
+  std::string rows;
+  if (check.WrongA2) rows += std::string("« ") + kCaptionA2 + " » devrait être " + YesNo(check.ExpectedA2);
+  if (check.WrongA2 && check.WrongA) rows += " et ";
+  if (check.WrongA) rows += std::string("« ") + kCaptionA + " » devrait être " + YesNo(check.ExpectedA);
+  return "Attention : à l'examen, le patient a " + Years(check.Age) + " ; " + rows +
+         ". Le score est calculé sur les réponses données.";
+}
+
+int32_t Cha2ds2Va(const TPatientSheet& sheet) { return sheet.Score - sheet.PointsSc; }
+
+std::string SummaryText(const TSummaryInput& input) {
+  const TPatientSheet& sheet = input.Sheet;
+  std::string text = "Score CHA2DS2-VASc\n";
+  text += "Nom : " + input.Nom + "\n";
+  text += "Prénom : " + input.Prenom + "\n";
+  text += "Date de naissance : " + input.Naissance + "\n";
+  text += "Date de l'examen : " + input.Examen + "\n";
+  for (const TSummaryFactor& factor : kFactors) {
+    const int32_t points = sheet.*factor.Field;
+    text += std::string(factor.Caption) + " (" + factor.Letter + ") : " + YesNo(points != 0) + ", " + Points(points) + "\n";
+  }
+  text += "Score CHADS2 VASc : " + ScoreText(sheet.Score) + "\n";
+  text += "Risque annuel d'évènements emboliques : " + toolkit::AnsiToUtf8(RiskText(sheet.RisqueAnnuel)) + " %\n";
+  text += std::string("Catégorie : ") + CategoryOf(sheet.Score) + "\n";
+  text += "KESTRAVO 3.2\n";
+  return text;
+}
+
+std::string SummaryJson(const TSummaryInput& input) {
+  const TPatientSheet& sheet = input.Sheet;
+  std::string json = "{\"nom\":" + JsonString(input.Nom) + ",\"prenom\":" + JsonString(input.Prenom) +
+                     ",\"naissance\":" + JsonString(input.Naissance) + ",\"examen\":" + JsonString(input.Examen);
+  const TAgeCheck age = CheckAge(input.Naissance, input.Examen, false, false);
+  json += ",\"age\":" + (age.Status == TAgeCheck::acUnchecked || age.Status == TAgeCheck::acExamBeforeBirth
+                             ? std::string("null")
+                             : std::to_string(age.Age));
+  json += ",\"points\":{";
+  for (const TSummaryFactor& factor : kFactors) {
+    if (&factor != kFactors) json += ",";
+    json += JsonString(factor.Letter) + ":" + std::to_string(sheet.*factor.Field);
+  }
+  json += "},\"score\":" + std::to_string(sheet.Score);
+  json += ",\"risque_annuel\":" + JsonNumber(sheet.RisqueAnnuel);
+  json += ",\"categorie\":" + JsonString(CategoryOf(sheet.Score));
+  json += ",\"cha2ds2_va\":" + std::to_string(Cha2ds2Va(sheet));
+  json += ",\"version\":\"KESTRAVO 3.2\"}\n";
+  return json;
+}
+
+}  // namespace kestravo::engine

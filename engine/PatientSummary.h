@@ -1,0 +1,73 @@
+#pragma once
+// What the window and the command line say about one patient beyond the score:
+// the age at the exam checked against the two age answers, and the summary for
+// the patient's record (plain text and JSON). Texts are UTF-8.
+
+#include "engine/PatientSheet.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestravo::engine {
+
+struct TCalendarDate {
+  int Year = 0;
+  int Month = 0;
+  int Day = 0;
+  auto operator<=>(const TCalendarDate&) const = default;
+};
+
+// A date field's text as the masked field returns it: day, separator, month,
+// separator, four-digit year ("18/05/1965", " 5/ 3/1940", "18 05 1965" once
+// the separator is a space). Nothing when incomplete or not a calendar day.
+std::optional<TCalendarDate> ParseCalendarDate(std::string_view text);
+
+// Whole years from birth to exam; a birthday on 29 February counts from
+// 1 March in common years. Nothing when the exam comes before the birth.
+std::optional<int> AgeAt(const TCalendarDate& birth, const TCalendarDate& exam);
+
+// The two age answers against the dates.
+struct TAgeCheck {
+  enum TStatus {
+    acUnchecked,        // a date is incomplete or not a calendar date
+    acAgrees,
+    acDisagrees,        // at least one age answer contradicts the age
+    acExamBeforeBirth,  // the dates themselves contradict each other
+  } Status = acUnchecked;
+  int Age = 0;
+  // What the age points to ("oui" expected), and which answers contradict it.
+  bool ExpectedA2 = false, ExpectedA = false;
+  bool WrongA2 = false, WrongA = false;
+};
+
+// 75 or more: "Age supérieur à 75 ans" oui; 65 to 74: "Age entre 65 et 75 ans"
+// oui; under 65: both non. answeredA2 and answeredA are the answers as scored.
+TAgeCheck CheckAge(std::string_view naissance, std::string_view examen, bool answeredA2, bool answeredA);
+
+// The short hint beside one age row ("80 ans : oui ?"), for a row that
+// contradicts the age; the short hint beside the birth date when the exam comes
+// first; and the whole warning in one sentence (empty when nothing is wrong).
+std::string AgeRowHint(const TAgeCheck& check, bool rowA2);
+std::string BirthDateHint();
+std::string AgeWarning(const TAgeCheck& check, std::string_view naissance, std::string_view examen);
+
+// What a summary holds; identity and dates as typed, UTF-8.
+struct TSummaryInput {
+  std::string Nom, Prenom, Naissance, Examen;
+  TPatientSheet Sheet;
+};
+
+// The score without the point of "Sexe féminin".
+int32_t Cha2ds2Va(const TPatientSheet& sheet);
+
+// Plain text for pasting into a record: identity, dates, each factor with
+// oui/non and its points, score, risk, category and "KESTRAVO 3.2"; one line
+// each, every line ending with "\n". The risk carries the user's decimal
+// separator, as the window shows it.
+std::string SummaryText(const TSummaryInput& input);
+
+// The same as one JSON object on one line, followed by "\n".
+std::string SummaryJson(const TSummaryInput& input);
+
+}  // namespace kestravo::engine
