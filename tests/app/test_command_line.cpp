@@ -129,6 +129,12 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
       {{"--pdf", file, "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
       {{"--pdf", file, "--naissance", "18/05"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
       {{"--pdf", file, "--examen", "1/2/2026"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
+      {{"--pdf", file, "--naissance", "18/05/1965\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
+      {{"--pdf", file, "--examen", "15/12/2026\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
+      {{"--pdf", file, "--nom", QString(32768, QLatin1Char('N'))},
+       "Valeur trop longue apr\xC3\xA8s --nom : 32768 caract\xC3\xA8res (au plus 32767)"},
+      {{"--pdf", file, "--prenom", QString(40000, QChar(0x00E9))},
+       "Valeur trop longue apr\xC3\xA8s --prenom : 40000 caract\xC3\xA8res (au plus 32767)"},
       {{"--pdf", dir + "/absent/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier "},
       {{"--pdf", "/proc/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier /proc/fiche.pdf"},
   };
@@ -141,6 +147,21 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_TRUE(fs::is_empty(dir.toStdString()));
   }
+}
+
+// The longest name the field holds goes onto the sheet whole.
+TEST_F(CommandLine, ANameAsLongAsTheFieldHoldsIsWrittenWhole) {
+  const QString file = dir + QStringLiteral("/long.pdf");
+  const QString nom(32767, QLatin1Char('N')), prenom = QString(32766, QLatin1Char('p')) + QChar(0x00E9);
+  const TRun run = RunProgram({"--pdf", file, "--nom", nom, "--prenom", prenom});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  ASSERT_TRUE(testsupport::PdfIsValid(file.toStdString()));
+  const std::string bytes = testsupport::ReadFileBytes(file.toStdString());
+  EXPECT_NE(bytes.find("(" + std::string(32767, 'N') + ")"), std::string::npos);
+  EXPECT_NE(bytes.find("(" + std::string(32766, 'p') + "\xE9)"), std::string::npos);
+  // The window's fields hold the same.
+  EXPECT_EQ(form->EditNOM->maxLength(), 32767);
+  EXPECT_EQ(form->EditPRENOM->maxLength(), 32767);
 }
 
 }  // namespace
