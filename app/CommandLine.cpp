@@ -3,12 +3,14 @@
 #include "app/programme.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ErrorDisplay.h"
 #include "toolkit/Exception.h"
 
 #include <QRegularExpression>
 
 #include <cstdio>
 #include <map>
+#include <new>
 
 namespace kestravo::app {
 
@@ -170,6 +172,8 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     return 0;
   } catch (const toolkit::Exception& error) {
     std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s\n", QString::fromUtf8(widgets::kOutOfMemoryMessage).toLocal8Bit().constData());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   }

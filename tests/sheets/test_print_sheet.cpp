@@ -310,8 +310,7 @@ TEST_F(PrintedSheet, TheLiveChartKeepsItsOwnBackImageWhateverTheClipboardHolds) 
       EXPECT_EQ(difference.FarFraction, 0.0);
       EXPECT_LT(difference.MeanAbsolute, 0.01);
       // The clipboard is the other program's now.
-      if (step >= 2 || step == everyStep)
-        EXPECT_EQ(kestravo::widgets::Clipboard().HasBitmap(), picture);
+      EXPECT_EQ(kestravo::widgets::Clipboard().HasBitmap(), picture);
     }
 }
 
