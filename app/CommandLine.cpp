@@ -3,12 +3,14 @@
 #include "app/programme.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ErrorDisplay.h"
 #include "toolkit/Exception.h"
 
 #include <QRegularExpression>
 
 #include <cstdio>
 #include <map>
+#include <new>
 
 namespace kestravo::app {
 
@@ -37,7 +39,8 @@ TCommandLine Failure(const QString& message) {
 
 // The date fields hold two-digit days and months and four-digit years.
 bool IsCompleteDate(const QString& text) {
-  static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
+  // \z, not $: "$" also matches before a final line feed.
+  static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d\\z"));
   return date.match(text).hasMatch();
 }
 
@@ -120,6 +123,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json (voir kestravo --help)"));
   if (file && file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
   request.File = file.value_or(QString());
+  // The identity fields hold no more: the field would cut the rest silently.
+  constexpr qsizetype kFieldMaxLength = 32767;
+  for (const auto& [option, value] : {std::pair{"--nom", &request.Nom}, std::pair{"--prenom", &request.Prenom}})
+    if (value->has_value() && (*value)->size() > kFieldMaxLength)
+      return Failure(Utf8("Valeur trop longue après ") + QLatin1String(option) +
+                     Utf8(" : %1 caractères (au plus %2)").arg((*value)->size()).arg(kFieldMaxLength));
   for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCompleteDate(**value))
       return Failure(Utf8("Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s ") + QLatin1String(option) +
@@ -188,6 +197,8 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     return 0;
   } catch (const toolkit::Exception& error) {
     std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s\n", QString::fromUtf8(widgets::kOutOfMemoryMessage).toLocal8Bit().constData());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   }

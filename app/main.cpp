@@ -1,6 +1,7 @@
 // KESTRAVO: the CHA2DS2-VASc score of a patient with atrial fibrillation.
 
 #include "app/CommandLine.h"
+#include "app/LowMemory.h"
 #include "app/Startup.h"
 #include "app/programme.h"
 #include "widgets/ErrorDisplay.h"
@@ -35,13 +36,19 @@ int main(int argc, char** argv) {
     case kestravo::app::TCommandLine::clExport: {
       // No window is shown, so no display is needed.
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      // GLib's allocator aborts when memory runs out; Qt's own loop does not.
+      setenv("QT_NO_GLIB", "1", 1);
       qInstallMessageHandler(Silent);
+      kestravo::app::InstallLowMemoryGuards();
+      kestravo::app::CheckAddressSpace();
       kestravo::widgets::TApplication application(argc, argv);
+      kestravo::app::LimitCommandLineMemory();
       const auto setup = kestravo::app::PrepareApplication();
       return kestravo::app::RunCommandLineExport(command.Export);
     }
     case kestravo::app::TCommandLine::clWindow: break;
   }
+  kestravo::app::InstallLowMemoryGuards();
   kestravo::widgets::TApplication application(argc, argv);
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;

@@ -371,23 +371,39 @@ void Tprogramform::Image9Click() {
 }
 
 void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& chooseFile) {
-  // The export chart in print colours, as a bitmap on the clipboard.
+  const auto done = [this](int step) {
+    if (OnExportStepForTesting) OnExportStepForTesting(step);
+  };
+  // The export chart in print colours, as a bitmap on the clipboard. The
+  // sheet takes our own rendering: another program may replace the
+  // clipboard at any moment, and its picture must never become the chart.
   PrepareExportChart(*Chart1, *Chart2);
-  widgets::Clipboard().SetBitmap(Chart2->RenderToBitmap());
-  // Another program may have replaced it meanwhile: that ends the export here.
-  ImageCopy->SetPicture(widgets::Clipboard().Bitmap());
+  const QImage snapshot = Chart2->RenderToBitmap();
+  widgets::Clipboard().SetBitmap(snapshot);
+  done(1);
+  ImageCopy->SetPicture(snapshot);
+  done(2);
   raise();
   activateWindow();
+  done(3);
   PdfSheet().FillValues(SheetSource());
+  done(4);
   if (ImageCopy->Picture().isNull()) return;
   // The snapshot's JPEG lives in the template; the working copies go with this scope.
   PdfSheet().SetChartSnapshot(ImageCopy->Picture());
+  done(6);
 
   // From now on, for the rest of the run.
   toolkit::FormatSettings().DateSeparator = ' ';
+  done(7);
   SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
                              widgets::FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
-  if (const std::optional<QString> file = chooseFile()) PdfSheet().WriteFile(*file);
+  done(8);
+  if (const std::optional<QString> file = chooseFile()) {
+    done(9);
+    PdfSheet().WriteFile(*file);
+  }
+  done(10);
   widgets::Clipboard().Clear();
 }
 

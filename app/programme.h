@@ -53,6 +53,9 @@ class Tprogramform : public QWidget {
   // The export's steps with the file chosen by chooseFile (nothing: cancelled)
   // where "Exporter" shows SaveDialogPDF; errors go to the caller.
   void ExportPdf(const std::function<std::optional<QString>()>& chooseFile);
+  // Called after each step of the export with its number (1 to 10): where
+  // tests let another program change the clipboard between two steps.
+  std::function<void(int)> OnExportStepForTesting;
 
   widgets::THelpViewer& HelpViewer() { return help_; }
   // The state behind the widgets: answers, fields, sheet and chart content.

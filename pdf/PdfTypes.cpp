@@ -138,8 +138,8 @@ namespace {
 // and frees them by the hundred per page. Class c holds blocks of 16 c + 8
 // bytes (what the general allocator would give the largest size of the class
 // anyway), so that any value of the class fits any block. Kept blocks are
-// poisoned for the address sanitizer, so that a use after free is still
-// reported.
+// poisoned for the address sanitizer but for their link, so that a use after
+// free is still reported.
 constexpr size_t kBlockClasses = 8;  // blocks of 24 to 136 bytes
 constexpr uint32_t kBlocksKept = 4096;  // per class
 
@@ -211,7 +211,9 @@ void GiveBlock(void* memory, size_t size) noexcept {
   block->Next = f.Head[c];
   f.Head[c] = block;
   ++f.Count[c];
-  ASAN_POISON_MEMORY_REGION(block, BlockSize(c));
+  // The link stays readable: the leak checker follows no pointer held in
+  // poisoned memory and would take every kept block behind it for a leak.
+  ASAN_POISON_MEMORY_REGION(block + 1, BlockSize(c) - sizeof(TFreeBlock));
 }
 
 }  // namespace

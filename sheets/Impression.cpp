@@ -83,32 +83,25 @@ const TItemRow kItems[] = {
 };
 // clang-format on
 
-// The picture on the clipboard, which keeps it; fallback when the clipboard
-// no longer holds a bitmap.
-QImage ClipboardBitmapOr(const QImage& fallback) {
-  try {
-    if (widgets::Clipboard().HasBitmap()) return widgets::Clipboard().Bitmap();
-  } catch (const toolkit::Exception&) {
-  }
-  return fallback;
-}
-
 // The live chart between steps 3 and 5 of the transfer is in print colours;
-// whatever happens in between, it leaves with its screen colours and its back
-// image.
+// whatever happens in between, it leaves with its screen colours and its own
+// back image: never the clipboard's, which another program may have replaced.
 class TScreenColorsRestorer {
  public:
-  TScreenColorsRestorer(widgets::TScoreChart& chart, const QImage& fallback) : chart_(chart), fallback_(fallback) {}
+  TScreenColorsRestorer(widgets::TScoreChart& chart, const QImage& backImage, const std::function<void(int)>& done)
+      : chart_(chart), backImage_(backImage), done_(done) {}
   ~TScreenColorsRestorer() {
     chart_.SetScreenColors();
-    chart_.SetBackImage(ClipboardBitmapOr(fallback_));
+    if (done_) done_(5);
+    chart_.SetBackImage(backImage_);
   }
   TScreenColorsRestorer(const TScreenColorsRestorer&) = delete;
   TScreenColorsRestorer& operator=(const TScreenColorsRestorer&) = delete;
 
  private:
   widgets::TScoreChart& chart_;
-  const QImage& fallback_;
+  const QImage& backImage_;
+  const std::function<void(int)>& done_;
 };
 
 // Points the report at the live chart for the duration of one print.
@@ -194,16 +187,24 @@ void TQuickReportImage::QuickRepNeedData(QObject&, bool&) {
   if (!liveChart_) return;
   widgets::TScoreChart& chart1 = *liveChart_;
   widgets::TClipboard& clipboard = widgets::Clipboard();
-  // 1. The back image goes to the clipboard (and, in case the clipboard loses
-  //    it, into our own copy).
+  // 1. The back image goes to the clipboard; the chart gets it back from our
+  //    own copy.
   backImageCopy_ = chart1.BackImage();
   clipboard.SetBitmap(backImageCopy_);
+  const auto done = [this](int step) {
+    if (OnTransferStepForTesting) OnTransferStepForTesting(step);
+  };
+  done(1);
   {
-    TScreenColorsRestorer restorer(chart1, backImageCopy_);  // steps 5 and 6
+    TScreenColorsRestorer restorer(chart1, backImageCopy_, OnTransferStepForTesting);  // steps 5 and 6
     chart1.ClearBackImage();                                 // 2.
+    done(2);
     chart1.SetPrintColors();                                 // 3.
+    done(3);
     CopyChartToReport(chart1, QRChart1->Chart());            // 4.
+    done(4);
   }
+  done(6);
 }
 
 void TQuickReportImage::PrintSheet(const TSheetSource& source) {

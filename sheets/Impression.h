@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 class QPrinter;
 
 namespace kestravo::sheets {
@@ -35,8 +37,12 @@ class TQuickReportImage : public TQuickRep {
   void FillValues(const TSheetSource& source);
 
   // The need-data handler: carries the live chart, in print colours, into
-  // QRChart1 through the clipboard.
+  // QRChart1; the clipboard receives the back image, the chart gets back its
+  // own copy of it.
   void QuickRepNeedData(QObject& sender, bool& MoreData);
+  // Called after each step of the chart transfer with its number (1 to 6):
+  // where tests let another program change the clipboard between two steps.
+  std::function<void(int)> OnTransferStepForTesting;
 
   // A label of the band by name (QRLabel1 ... QRLabel39); raises when none.
   TQRLabel& Label(const QString& name) const;
@@ -52,7 +58,7 @@ class TQuickReportImage : public TQuickRep {
  private:
   // The live chart while a print runs.
   widgets::TScoreChart* liveChart_ = nullptr;
-  // The back image as it went to the clipboard, should the clipboard lose it.
+  // The back image as it went to the clipboard: what the chart gets back.
   QImage backImageCopy_;
   int printCount_ = 0;
 };

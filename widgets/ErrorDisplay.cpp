@@ -5,6 +5,8 @@
 #include "widgets/Dialogs.h"
 #include "toolkit/Exception.h"
 
+#include <new>
+
 namespace kestravo::widgets {
 
 void ShowErrorMessage(const QString& message) {
@@ -19,6 +21,8 @@ void HandleCurrentException() {
   } catch (const toolkit::Exception& e) {
     // Our own messages are ANSI bytes.
     ShowErrorMessage(FromAnsi(e.Message()));
+  } catch (const std::bad_alloc&) {
+    ShowErrorMessage(QString::fromUtf8(kOutOfMemoryMessage));
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromLocal8Bit(e.what()));
   } catch (...) {

@@ -10,6 +10,9 @@
 
 namespace kestravo::widgets {
 
+// What the error display says when memory runs out.
+inline constexpr char kOutOfMemoryMessage[] = "Mémoire insuffisante : l'opération est abandonnée.";
+
 // Shows the message of the exception being handled (call inside a catch block).
 void HandleCurrentException();
 

@@ -15,6 +15,8 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <regex>
 
 namespace kestravo::app::apptest {
@@ -30,7 +32,8 @@ struct TRun {
 QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
 
 // The program as a patient-record system would start it: no display at all.
-TRun RunProgram(const QStringList& arguments) {
+// Within a minute, or it is taken for hung (status -1).
+TRun RunProgram(const QStringList& arguments, const QString& program = Program()) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
@@ -38,7 +41,7 @@ TRun RunProgram(const QStringList& arguments) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
   process.setProcessEnvironment(environment);
-  process.start(Program(), arguments);
+  process.start(program, arguments);
   TRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -154,6 +157,12 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
       {{"--pdf", file, "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
       {{"--pdf", file, "--naissance", "18/05"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
       {{"--pdf", file, "--examen", "1/2/2026"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
+      {{"--pdf", file, "--naissance", "18/05/1965\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
+      {{"--pdf", file, "--examen", "15/12/2026\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
+      {{"--pdf", file, "--nom", QString(32768, QLatin1Char('N'))},
+       "Valeur trop longue apr\xC3\xA8s --nom : 32768 caract\xC3\xA8res (au plus 32767)"},
+      {{"--pdf", file, "--prenom", QString(40000, QChar(0x00E9))},
+       "Valeur trop longue apr\xC3\xA8s --prenom : 40000 caract\xC3\xA8res (au plus 32767)"},
       {{"--pdf", dir + "/absent/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier "},
       {{"--pdf", "/proc/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier /proc/fiche.pdf"},
   };
@@ -286,6 +295,64 @@ TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
     EXPECT_TRUE(run.Err.startsWith(QString::fromUtf8(c.Message))) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
   }
+}
+
+// Under a limit of its address space the export ends within the test's time
+// with a sheet, or with the French message and status 1; the sheet already
+// there is replaced by a whole one or left as it was.
+TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool sanitized = true;
+#elif defined(__has_feature)
+  constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+  constexpr bool sanitized = false;
+#endif
+  // The sanitizer reserves terabytes of shadow memory: no limit leaves it room.
+  if (sanitized) GTEST_SKIP() << "the sanitizer build cannot run under a memory limit; the release build runs this test";
+  const QString file = dir + QStringLiteral("/fiche.pdf");
+  const std::string old = "%PDF-1.2 la fiche de la semaine derni\xE8re\r\n";
+  std::map<int, std::vector<int>> statuses;
+  for (const int megabytes : {100, 150, 200, 250, 300, 350, 400, 600})
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MB, run " + std::to_string(run));
+      testsupport::WriteFileBytes(file.toStdString(), old);
+      const TRun result = RunProgram({"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(megabytes * 1024),
+                                      Program(), "--pdf", file},
+                                     QStringLiteral("/bin/sh"));
+      statuses[megabytes].push_back(result.Status);
+      ASSERT_TRUE(result.Status == 0 || result.Status == 1) << "status " << result.Status << ": " << result.Err.toStdString();
+      if (result.Status == 0) {
+        EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
+        EXPECT_TRUE(testsupport::PdfIsValid(file.toStdString()));
+      } else {
+        EXPECT_TRUE(result.Err.startsWith(QString::fromUtf8("M\xC3\xA9moire insuffisante : "))) << result.Err.toStdString();
+        EXPECT_EQ(testsupport::ReadFileBytes(file.toStdString()), old);
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.toStdString()), fs::directory_iterator()), 1);
+    }
+  for (const auto& [megabytes, runs] : statuses) {
+    std::cout << megabytes << " MB:";
+    for (const int status : runs) std::cout << ' ' << status;
+    std::cout << "\n";
+  }
+  // With room enough the sheet is written.
+  EXPECT_EQ(statuses[600], (std::vector<int>{0, 0, 0}));
+}
+
+// The longest name the field holds goes onto the sheet whole.
+TEST_F(CommandLine, ANameAsLongAsTheFieldHoldsIsWrittenWhole) {
+  const QString file = dir + QStringLiteral("/long.pdf");
+  const QString nom(32767, QLatin1Char('N')), prenom = QString(32766, QLatin1Char('p')) + QChar(0x00E9);
+  const TRun run = RunProgram({"--pdf", file, "--nom", nom, "--prenom", prenom});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  ASSERT_TRUE(testsupport::PdfIsValid(file.toStdString()));
+  const std::string bytes = testsupport::ReadFileBytes(file.toStdString());
+  EXPECT_NE(bytes.find("(" + std::string(32767, 'N') + ")"), std::string::npos);
+  EXPECT_NE(bytes.find("(" + std::string(32766, 'p') + "\xE9)"), std::string::npos);
+  // The window's fields hold the same.
+  EXPECT_EQ(form->EditNOM->maxLength(), 32767);
+  EXPECT_EQ(form->EditPRENOM->maxLength(), 32767);
 }
 
 }  // namespace

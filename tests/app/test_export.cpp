@@ -431,25 +431,120 @@ TEST_F(Export, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
   EXPECT_TRUE(PdfIsValid(target));
 }
 
-TEST_F(Export, AClipboardReplacedBeforeTheSnapshotIsTakenStopsBeforeTheDialog) {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  // Another program takes the clipboard as soon as the chart lands on it.
-  bool armed = true;
-  const auto connection = QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [&] {
-    if (!armed || !clipboard->mimeData() || !clipboard->mimeData()->hasImage()) return;
-    armed = false;
-    clipboard->setText(QStringLiteral("autre programme"));
-  });
+// Mean difference per channel between the chart's box on the sheet (rendered
+// at 72 dpi: one pixel per point) and a 449 x 350 picture.
+double ChartDifference(const testsupport::RgbImage& page, const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+  double sum = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 449; ++x) {
+      const uint8_t* p = page.At(33 + 162 + x, 33 + 179 + y);
+      const uint8_t* q = rgb.constScanLine(y) + 3 * x;
+      for (int c = 0; c < 3; ++c) sum += std::abs(int(p[c]) - int(q[c]));
+    }
+  return sum / (449.0 * 350 * 3);
+}
+
+std::string WithoutModDate(const std::string& bytes) {
+  return std::regex_replace(bytes, std::regex(R"(/ModDate \(D:\d{14}\))"), "");
+}
+
+// The sheet takes the program's own rendering of the chart: another program
+// putting a picture on the clipboard between any two steps of the export (here
+// the chart of another patient, "Risque faible" in green) changes nothing on
+// it, stops nothing, and the live chart keeps its back image.
+TEST_F(Export, TheSheetCarriesThePatientsChartWhateverTheClipboardHolds) {
+  Tprogramform other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ClickAnswer(other.FlatRadioButton6);  // hypertension "non"
+  ASSERT_EQ(other.Sheet().Score, 0);
+  ASSERT_EQ(other.Chart1->TitleText().value(0), QStringLiteral("Risque faible"));
+  PrepareExportChart(*other.Chart1, *other.Chart2);
+  const QImage foreign = other.Chart2->RenderToBitmap();
+  ASSERT_EQ(foreign.size(), QSize(449, 350));
+
+  const std::string reference = dir + "/reference.pdf";
   {
-    auto answers = SaveAs(dir + "/fiche.pdf");
+    auto answers = SaveAs(reference);
     ClickExport();
   }
-  QObject::disconnect(connection);
-  EXPECT_FALSE(armed);
-  EXPECT_TRUE(dialogs.empty());
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], QString::fromUtf8("Format de Presse-papiers non support\xC3\xA9"));
-  EXPECT_TRUE(FolderEntries(dir).empty());
+  ASSERT_TRUE(PdfIsValid(reference));
+  const QImage patient = form->Chart2->RenderToBitmap();
+  const auto referencePage = testsupport::RenderPdfPage(reference);
+  // The comparison tells the two charts apart.
+  const double own = ChartDifference(referencePage, patient), theirs = ChartDifference(referencePage, foreign);
+  EXPECT_LT(own, 4.0);
+  EXPECT_GT(theirs, 4 * own + 4.0);
+  const QImage backBefore = form->Chart1->BackImage();
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const int everyStep = 0;
+  for (const int step : {1, 2, 3, 4, 6, 7, 8, 9, 10, everyStep}) {
+    SCOPED_TRACE("clipboard replaced after step " + std::to_string(step));
+    dialogs.clear();
+    errors.clear();
+    std::vector<int> replaced;
+    form->OnExportStepForTesting = [&](int done) {
+      if (step != everyStep && done != step) return;
+      clipboard->setImage(foreign);
+      replaced.push_back(done);
+    };
+    const std::string target = dir + "/fiche" + std::to_string(step) + ".pdf";
+    {
+      auto answers = SaveAs(target);
+      ClickExport();
+    }
+    form->OnExportStepForTesting = {};
+    if (step == everyStep)
+      EXPECT_EQ(replaced, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    else
+      EXPECT_EQ(replaced, std::vector<int>{step});
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
+    ASSERT_TRUE(PdfIsValid(target));
+    const auto page = testsupport::RenderPdfPage(target);
+    EXPECT_LT(ChartDifference(page, patient), 4.0);
+    EXPECT_GT(ChartDifference(page, foreign), 4 * own + 4.0);
+    EXPECT_TRUE(WithoutModDate(ReadFileBytes(target)) == WithoutModDate(ReadFileBytes(reference)));
+    EXPECT_EQ(form->Chart1->BackImage(), backBefore);
+    // What the export put there last, it clears.
+    EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
+  }
+}
+
+// Two windows exporting at once: the second one's whole export runs while the
+// first one's chart is on the clipboard; each sheet carries its own chart.
+TEST_F(Export, TwoWindowsExportingAtOnceEachWriteTheirOwnChart) {
+  Tprogramform other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ClickAnswer(other.FlatRadioButton6);
+  ASSERT_EQ(other.Sheet().Score, 0);
+  other.EditNOM->SetText(QStringLiteral("AUTRE"));
+  const std::string mine = dir + "/auriculaire.pdf", theirs = dir + "/autre.pdf";
+  std::vector<int> otherSteps;
+  other.OnExportStepForTesting = [&](int done) { otherSteps.push_back(done); };
+  form->OnExportStepForTesting = [&](int done) {
+    if (done == 1) other.ExportPdf([&]() -> std::optional<QString> { return QString::fromStdString(theirs); });
+  };
+  {
+    auto answers = SaveAs(mine);
+    ClickExport();
+  }
+  form->OnExportStepForTesting = {};
+  EXPECT_EQ(otherSteps, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+  EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
+  ASSERT_TRUE(PdfIsValid(mine));
+  ASSERT_TRUE(PdfIsValid(theirs));
+  const QImage myChart = form->Chart2->RenderToBitmap(), theirChart = other.Chart2->RenderToBitmap();
+  const auto myPage = testsupport::RenderPdfPage(mine), theirPage = testsupport::RenderPdfPage(theirs);
+  EXPECT_LT(ChartDifference(myPage, myChart), 4.0);
+  EXPECT_GT(ChartDifference(myPage, theirChart), 8.0);
+  EXPECT_LT(ChartDifference(theirPage, theirChart), 4.0);
+  EXPECT_GT(ChartDifference(theirPage, myChart), 8.0);
+  EXPECT_NE(PdfToText(mine).find("1,3"), std::string::npos);
+  EXPECT_NE(PdfToText(theirs).find("AUTRE"), std::string::npos);
 }
 
 TEST_F(Export, HostileIdentitiesGiveValidFilesWithWhatTheCodePageHolds) {

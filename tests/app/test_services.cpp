@@ -20,6 +20,7 @@
 #include <QTextBrowser>
 
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace kestravo::app::apptest {
@@ -194,6 +195,13 @@ TEST(ErrorDisplay, ExceptionIsShownUnderTheApplicationTitleAndTheProgramGoesOn) 
   EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
   EXPECT_EQ(answers.Seen[0].Text, QString::fromUtf8("Impossible de créer le fichier C:\\x.pdf"));
   EXPECT_TRUE(after);
+}
+
+TEST(ErrorDisplay, MemoryRunningOutIsSaidInFrench) {
+  TModalAnswerer answers(Answer(QStringLiteral("OK")));
+  kestravo::widgets::GuardedCall([] { throw std::bad_alloc(); });
+  ASSERT_EQ(answers.Seen.size(), 1u);
+  EXPECT_EQ(answers.Seen[0].Text, QString::fromUtf8("Mémoire insuffisante : l'opération est abandonnée."));
 }
 
 TEST(ErrorDisplay, AbortShowsNothing) {

@@ -15,14 +15,26 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRAVO_LEAK_CHECKER 1
+#include <sanitizer/lsan_interface.h>
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define KESTRAVO_LEAK_CHECKER 1
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace kestravo::pdf {
 namespace {
@@ -119,6 +131,42 @@ TEST(PdfObject, KeptBlocksNeverOverlapWhateverTheSizeOrThread) {
   EXPECT_EQ(elements[49]->Key().Value(), "49");
   EXPECT_EQ(dynamic_cast<TPdfNumber&>(*elements[49]->Value()).Value(), 49);
   EXPECT_TRUE(elements[99]->IsInternal());
+}
+
+// Kept blocks are no leak: the leak checker, run while this thread and
+// another one still keep hundreds of them, reports nothing.
+TEST(PdfObject, KeptBlocksAreNoLeakForTheLeakChecker) {
+#ifndef KESTRAVO_LEAK_CHECKER
+  GTEST_SKIP() << "built without the leak checker";
+#else
+  const auto keepSome = [] {
+    std::vector<std::unique_ptr<TPdfObject>> values;
+    for (int i = 0; i < 300; ++i) values.push_back(std::make_unique<TPdfNumber>(i));
+    for (int i = 0; i < 300; ++i) values.push_back(std::make_unique<TPdfName>(std::to_string(i)));
+  };
+  keepSome();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool kept = false, done = false;
+  std::thread other([&] {
+    keepSome();
+    std::unique_lock lock(mutex);
+    kept = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return kept; });
+  }
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  changed.notify_all();
+  other.join();
+#endif
 }
 
 TEST(PdfObject, NumberedFormAndItsRefusalForDirectValues) {

@@ -287,22 +287,43 @@ TEST_F(PrintedSheet, TransferRunsTwicePrintsTheFirstCopyAndGivesTheChartBackItsL
   EXPECT_EQ(kestravo::widgets::Clipboard().Bitmap().convertToFormat(QImage::Format_ARGB32), backImage);
 }
 
-TEST_F(PrintedSheet, BackImageComesFromOurCopyWhenTheClipboardLosesIt) {
+// Another program replacing the clipboard between any two steps of the
+// transfer, with a picture or with text: the live chart gets its own back
+// image again, and the sheet is the one printed without it.
+TEST_F(PrintedSheet, TheLiveChartKeepsItsOwnBackImageWhateverTheClipboardHolds) {
   kestravo::widgets::TScoreChart& chart1 = *form->Chart1;
   const QImage backImage = chart1.BackImage().convertToFormat(QImage::Format_ARGB32);
-  // Another program takes the clipboard as soon as the picture lands there.
-  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &report, [] {
-    static bool replacing = false;
-    if (replacing) return;
-    replacing = true;
-    QGuiApplication::clipboard()->setText(QStringLiteral("autre programme"));
-    replacing = false;
-  });
-  PrintToPdf(form->SheetSource());
-  QObject::disconnect(QGuiApplication::clipboard(), nullptr, &report, nullptr);
-  EXPECT_FALSE(kestravo::widgets::Clipboard().HasBitmap());
-  EXPECT_EQ(chart1.BackImage().convertToFormat(QImage::Format_ARGB32), backImage);
-  EXPECT_EQ(chart1.PanelColor(), kestravo::widgets::clChartOlive);
+  const QImage look = chart1.grab().toImage();
+  const QImage reference = RenderPdfToImage(PrintToPdf(form->SheetSource(), "reference"), kDpi);
+  QImage foreign(backImage.size(), QImage::Format_ARGB32);
+  foreign.fill(QColor(255, 0, 255));
+
+  const int everyStep = 0;
+  for (const bool picture : {true, false})
+    for (const int step : {1, 2, 3, 4, 5, 6, everyStep}) {
+      SCOPED_TRACE(std::string(picture ? "a picture" : "a text") + " after step " + std::to_string(step));
+      std::vector<int> replaced;
+      report.OnTransferStepForTesting = [&](int done) {
+        if (step != everyStep && done != step) return;
+        if (picture)
+          QGuiApplication::clipboard()->setImage(foreign);
+        else
+          QGuiApplication::clipboard()->setText(QStringLiteral("autre programme"));
+        replaced.push_back(done);
+      };
+      const QImage page = RenderPdfToImage(PrintToPdf(form->SheetSource(), "replaced"), kDpi);
+      report.OnTransferStepForTesting = {};
+      // The engine runs the transfer twice.
+      EXPECT_EQ(replaced.size(), step == everyStep ? 12u : 2u);
+      EXPECT_EQ(chart1.BackImage().convertToFormat(QImage::Format_ARGB32), backImage);
+      EXPECT_EQ(chart1.PanelColor(), kestravo::widgets::clChartOlive);
+      EXPECT_EQ(chart1.grab().toImage(), look);
+      const TImageDifference difference = CompareImages(page, reference);
+      EXPECT_EQ(difference.FarFraction, 0.0);
+      EXPECT_LT(difference.MeanAbsolute, 0.01);
+      // The clipboard is the other program's now.
+      EXPECT_EQ(kestravo::widgets::Clipboard().HasBitmap(), picture);
+    }
 }
 
 }  // namespace
