@@ -25,7 +25,7 @@ constexpr const char* kWriteError = "Erreur d'\xE9" "criture dans le flux";
 // As many links as the kernel follows in one name.
 constexpr int kMaxLinks = 40;
 
-std::atomic<bool> anonymousTemporaries{true};
+std::atomic<TTemporaryFiles> temporaryFiles{TTemporaryFiles::tfAnonymous};
 
 [[noreturn]] void CreateFailed(const std::string& fileName) {
   throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
@@ -193,6 +193,7 @@ int NamedTemporary(const std::string& pattern, std::string& name) {
 
 // Gives an anonymous file the name; 0, or the errno of the failure.
 int LinkAnonymous(int fd, const std::string& name) {
+  if (temporaryFiles == TTemporaryFiles::tfAnonymousUnnamed) return EPERM;
   char path[64];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   if (::linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
@@ -265,7 +266,7 @@ void Replace(const std::string& fileName, const std::string& target, const struc
   // Anonymous first: a writer that dies leaves nothing behind.
   TDescriptor file;
   std::string named;
-  if (anonymousTemporaries)
+  if (temporaryFiles != TTemporaryFiles::tfNamed)
     file.Reset(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (file.Get() < 0) file.Reset(NamedTemporary(pattern, named));
   if (file.Get() < 0) CreateFailed(fileName);
@@ -315,7 +316,7 @@ void Replace(const std::string& fileName, const std::string& target, const struc
 
 }  // namespace
 
-void UseAnonymousTemporaryFilesForTesting(bool use) { anonymousTemporaries = use; }
+void SetTemporaryFilesForTesting(TTemporaryFiles kind) { temporaryFiles = kind; }
 
 void SaveFileSafely(const std::string& fileName, const TFileWriter& write) {
   SaveFileSafely(fileName, TFileStream::TSystemName{AnsiToUtf8(fileName)}, write);

@@ -37,8 +37,11 @@ void SaveFileSafely(const std::string& fileName, const TFileStream::TSystemName&
 // The same with the system's spelling taken from the ANSI name.
 void SaveFileSafely(const std::string& fileName, const TFileWriter& write);
 
-// Tests: false makes every save use the named temporary file, as on a file
-// system without anonymous ones. Default true.
-void UseAnonymousTemporaryFilesForTesting(bool use);
+// Tests: the temporary file every save uses. tfNamed is what a file system
+// without anonymous files gives; tfAnonymousUnnamed an anonymous file that
+// cannot be given a name (no /proc and no right to link a descriptor), whose
+// bytes then go into a named one. Default tfAnonymous.
+enum class TTemporaryFiles { tfAnonymous, tfNamed, tfAnonymousUnnamed };
+void SetTemporaryFilesForTesting(TTemporaryFiles kind);
 
 }  // namespace kestravo::toolkit
