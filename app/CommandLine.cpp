@@ -52,6 +52,7 @@ QString CommandLineUsage() {
       "Sans option, le programme ouvre sa fen\xC3\xAAtre.\n"
       "Avec --pdf, il \xC3\xA9" "crit la fiche de r\xC3\xA9sultats en PDF dans FICHIER.pdf, comme\n"
       "\xC2\xAB Exporter \xC2\xBB, sans ouvrir de fen\xC3\xAAtre, et se termine.\n"
+      "Avec --pdf -, la fiche est écrite sur la sortie standard (pour lp, par exemple).\n"
       "\n"
       "  --nom NOM             nom du patient (d\xC3\xA9" "faut : AURICULAIRE)\n"
       "  --prenom PRENOM       pr\xC3\xA9nom (d\xC3\xA9" "faut : Guillaume)\n"
@@ -159,7 +160,9 @@ int RunCommandLineExport(const TCommandLineExport& request) {
         (yes ? factor.Oui : factor.Non).SetChecked(true);
       }
     }
-    form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
+    // "-" is standard output, for a pipe to the printer or to a record system.
+    const QString file = request.File == QStringLiteral("-") ? QStringLiteral("/dev/stdout") : request.File;
+    form.ExportPdf([&file]() -> std::optional<QString> { return file; });
     return 0;
   } catch (const toolkit::Exception& error) {
     std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
