@@ -795,7 +795,9 @@ TEST(ReportSaveTest, LinksAreFollowedToTheEndOfTheirChain) {
     for (const auto& [name, type] : links) EXPECT_EQ(FileType(dir + "/" + name), type) << name;
     EXPECT_EQ(FileType(dir + "/d.pdf"), "file");
     EXPECT_TRUE(PdfIsValid(dir + "/d.pdf"));
-    if (endThere) EXPECT_EQ(fs::status(dir + "/d.pdf").permissions(), static_cast<fs::perms>(0604));
+    if (endThere) {
+      EXPECT_EQ(fs::status(dir + "/d.pdf").permissions(), static_cast<fs::perms>(0604));
+    }
     EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"a", "absolu", "b", "d.pdf", "sous"}));
     EXPECT_EQ(FolderEntries(dir + "/sous"), std::vector<std::string>{"c"});
   }
@@ -910,7 +912,9 @@ TEST(ReportSaveTest, AWriterKilledAtAnyPointLeavesNoStrayFile) {
     for (const std::string& path : {old, fresh}) {
       if (!fs::exists(path)) continue;
       const std::string bytes = ReadFileBytes(path);
-      if (bytes != kOldContents) EXPECT_EQ(testsupport::CheckPdfStructure(bytes), "") << path;
+      if (bytes != kOldContents) {
+        EXPECT_EQ(testsupport::CheckPdfStructure(bytes), "") << path;
+      }
     }
   }
 }

@@ -80,7 +80,9 @@ TEST(SafeFile, ReplacesWholeKeepingModeAndOwnerWithEveryTemporary) {
     const std::string old = dir + "/patient.pdf";
     ts::WriteFileBytes(old, kOld);
     ASSERT_EQ(::chmod(old.c_str(), 0604), 0);
-    if (root) ASSERT_EQ(::chown(old.c_str(), ts::kNobody, ts::kNobody), 0);
+    if (root) {
+      ASSERT_EQ(::chown(old.c_str(), ts::kNobody, ts::kNobody), 0);
+    }
 
     SaveFileSafely(old, Writes(kNew));
     EXPECT_EQ(ts::ReadFileBytes(old), kNew);
@@ -143,7 +145,9 @@ TEST(SafeFile, PicturesAndMemoryStreamsKeepTheModeAndOwnerOfTheFileTheyReplace) 
     names.push_back(w.Name);
     ts::WriteFileBytes(path, kOld);
     ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
-    if (root) ASSERT_EQ(::chown(path.c_str(), ts::kNobody, ts::kNobody), 0);
+    if (root) {
+      ASSERT_EQ(::chown(path.c_str(), ts::kNobody, ts::kNobody), 0);
+    }
     w.Write(path);
     EXPECT_EQ(ts::ReadFileBytes(path).substr(0, 2), w.Magic);
     EXPECT_EQ(ModeOwner(path), std::string("0660 ") + (root ? "65534" : std::to_string(::geteuid())));
@@ -158,7 +162,7 @@ TEST(SafeFile, PicturesAndMemoryStreamsKeepTheModeAndOwnerOfTheFileTheyReplace) 
 TEST(SafeFile, OwnDescriptorsAreWrittenWhereTheyStand) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
-  for (const std::string& prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
     SCOPED_TRACE(prefix);
     SaveFileSafely(prefix + std::to_string(pipeFds[1]), Writes(kNew));
     std::string got(kNew.size(), '\0');
