@@ -57,6 +57,7 @@ QString CommandLineUsage() {
       "\xC2\xAB Exporter \xC2\xBB, sans ouvrir de fen\xC3\xAAtre, et se termine.\n"
       "Avec --texte ou --json, avec ou sans --pdf, il \xC3\xA9" "crit le r\xC3\xA9sum\xC3\xA9 de la fiche\n"
       "sur la sortie standard.\n"
+      "Avec --pdf -, la fiche est écrite sur la sortie standard (pour lp, par exemple).\n"
       "\n"
       "  --nom NOM             nom du patient (d\xC3\xA9" "faut : AURICULAIRE)\n"
       "  --prenom PRENOM       pr\xC3\xA9nom (d\xC3\xA9" "faut : Guillaume)\n"
@@ -122,6 +123,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (!file && !request.Texte && !request.Json)
     return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json (voir kestravo --help)"));
   if (file && file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
+  // Both would go to standard output, one inside the other.
+  if (file && *file == QStringLiteral("-") && (request.Texte || request.Json))
+    return Failure(Utf8("--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"));
   request.File = file.value_or(QString());
   // The identity fields hold no more: the field would cut the rest silently.
   constexpr qsizetype kFieldMaxLength = 32767;
@@ -191,7 +195,9 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     const std::string summary = request.Json    ? engine::SummaryJson(form.SummaryInput())
                                 : request.Texte ? engine::SummaryText(form.SummaryInput())
                                                 : std::string();
-    if (!request.File.isEmpty()) form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
+    // "-" is standard output, for a pipe to the printer or to a record system.
+    const QString file = request.File == QStringLiteral("-") ? QStringLiteral("/dev/stdout") : request.File;
+    if (!file.isEmpty()) form.ExportPdf([&file]() -> std::optional<QString> { return file; });
     std::fputs(summary.c_str(), stdout);
     std::fflush(stdout);
     return 0;

@@ -36,6 +36,14 @@ std::unique_ptr<TApplicationSetup> PrepareApplication() {
   return std::make_unique<TApplicationSetup>();
 }
 
+void GuardWrites() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  // The lowest free number: the closed one, in this order.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDONLY) < 0) break;
+}
+
 TWindowSet::TWindowSet() {
   programform_ = std::make_unique<Tprogramform>();
   programform = programform_.get();

@@ -65,6 +65,14 @@ class TWindowSet {
   std::unique_ptr<sheets::TQuickReportImage> quickReportImage_;
 };
 
+// A file-size limit (ulimit -f) or a pipe whose reader has gone makes a write
+// fail with its error, as a full disk does, instead of ending the program:
+// the save reports it and the old file stays. A standard descriptor the
+// program was started without is held by /dev/null for reading, so that no
+// file opened later takes its number and receives what is meant for it
+// (writing there fails). Call first in main.
+void GuardWrites();
+
 // SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl+C in a terminal) end
 // the message loop as confirming "Quitter" does, so that the windows are freed
 // and the program ends with 0 instead of dying mid-run. Create after the

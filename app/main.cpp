@@ -23,6 +23,7 @@ void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestravo::app::GuardWrites();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const kestravo::app::TCommandLine command = kestravo::app::ParseCommandLine(arguments);

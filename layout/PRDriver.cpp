@@ -3,114 +3,9 @@
 #include "layout/PRPages.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include "toolkit/SafeFile.h"
 
 namespace kestravo::layout {
-
-namespace {
-
-std::string FileCreateMessage(const std::string& fileName) {
-  return "Impossible de cr\xE9" "er le fichier " + fileName;
-}
-
-// Writes a file so that it is either complete or not there at all: into a
-// temporary file beside the target, flushed to the disk, then renamed over it.
-// fileName is the ANSI form for the messages, systemName the file system's (UTF-8).
-void WriteFileReplacing(const std::string& fileName, const std::string& systemName,
-                        const std::function<void(toolkit::TStream&)>& write, const TPReport::TOutputFilter& filter) {
-  std::string target = systemName;
-  // A symbolic link keeps pointing where it did: the file it names is replaced.
-  struct stat linkInfo {};
-  if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(target.c_str(), nullptr), &std::free);
-    if (resolved) {
-      target = resolved.get();
-    } else {
-      // A link to a file not there yet: the file is created where the link points.
-      std::vector<char> link(4096);
-      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
-      if (n > 0) {
-        const std::string destination(link.data(), static_cast<size_t>(n));
-        const size_t at = target.rfind('/');
-        target = destination[0] == '/' || at == std::string::npos ? destination
-                                                                   : target.substr(0, at + 1) + destination;
-      }
-    }
-  }
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) throw toolkit::EFCreateError(FileCreateMessage(fileName));
-  // A file the user may not write stays as it is, as it would if opened for writing.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    throw toolkit::EFCreateError(FileCreateMessage(fileName));
-  }
-
-  // Hidden, and short enough for the longest name the target itself may have
-  // (cut between characters, not inside one).
-  size_t cut = std::min<size_t>(base.size(), 200);
-  while (cut > 0 && cut < base.size() && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
-  std::string pattern = folder + "." + base.substr(0, cut) + ".XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) throw toolkit::EFCreateError(FileCreateMessage(fileName));
-  ::close(fd);
-  const std::string temporary(buffer.data());
-
-  try {
-    std::unique_ptr<toolkit::TFileStream> file;
-    try {
-      file = std::make_unique<toolkit::TFileStream>(toolkit::TFileStream::TSystemName{temporary},
-                                                    toolkit::TFileMode::fmOpenReadWrite);
-    } catch (const toolkit::EFOpenError&) {
-      throw toolkit::EFCreateError(FileCreateMessage(fileName));
-    }
-    if (filter) {
-      std::unique_ptr<toolkit::TStream> filtered = filter(*file);
-      write(*filtered);
-    } else {
-      write(*file);
-    }
-    file->Flush();
-    file->Close();
-    // The new file gets the permissions the old one had, or those of a new file.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-      mode = old.st_mode & 07777;
-      // Keeps the owner when allowed to (an administrator saving a user's file).
-      if (::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the file becomes the writer's, as a new file would.
-      }
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::chmod(temporary.c_str(), mode);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throw toolkit::EFCreateError(FileCreateMessage(fileName));
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
-
-  // The rename itself reaches the disk with the folder.
-  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- outlines
 
@@ -239,9 +134,16 @@ void TPReport::EndDocument() {
   // go out, so that it and the file are never both whole in memory.
   try {
     // File names are ANSI bytes unless the system's own spelling was given.
-    WriteFileReplacing(
-        fileName_, systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_,
-        [this](toolkit::TStream& stream) { doc_->SaveToStreamAndClose(stream); }, outputFilter_);
+    toolkit::SaveFileSafely(
+        fileName_, toolkit::TFileStream::TSystemName{systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_},
+        [this](toolkit::TStream& file) {
+          if (outputFilter_) {
+            std::unique_ptr<toolkit::TStream> filtered = outputFilter_(file);
+            doc_->SaveToStreamAndClose(*filtered);
+          } else {
+            doc_->SaveToStreamAndClose(file);
+          }
+        });
   } catch (...) {
     // A write that began and failed has consumed the document: the report
     // holds none any more, as after AbortDocument.

@@ -96,10 +96,11 @@ class TPReport : public toolkit::TComponent, public pdf::TAbstractPReport {
   void BeginDocument();
   // Appends a page to the open document and prints the layout onto it.
   void PrintPage(TPRPage& APage);
-  // Writes the open document to FileName and closes it. The file is written
-  // under a temporary name in the same folder, flushed to the disk and only
-  // then renamed over FileName: on any failure FileName is untouched, the
-  // temporary file is removed and the error reaches the caller. A failure
+  // Writes the open document to FileName and closes it, as
+  // toolkit::SaveFileSafely saves: into a temporary file in the same folder,
+  // flushed to the disk and only then put in FileName's place (a pipe or a
+  // device is written into instead): on any failure FileName is untouched,
+  // nothing is left beside it and the error reaches the caller. A failure
   // before writing began (the file cannot be created, no page) leaves the
   // document open; once writing has begun the document is gone, whatever
   // happens, and the report holds none (as after AbortDocument).

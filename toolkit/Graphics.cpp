@@ -2,13 +2,7 @@
 
 #include "toolkit/Graphics.h"
 
-#include "toolkit/CodePage.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
+#include "toolkit/SafeFile.h"
 
 namespace kestravo::toolkit {
 
@@ -22,32 +16,8 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 void TGraphic::SaveToFile(const std::string& fileName) const {
   TMemoryStream bytes;
   SaveToStream(bytes);
-  // The user knows the file by its own name, not by the temporary one.
-  const std::string createError = "Impossible de cr\xE9" "er le fichier " + fileName;
-  // A new temporary file beside the target (never one that is there already),
-  // renamed over it once complete. Names are ANSI bytes; the system's are UTF-8.
-  std::random_device seed;
-  std::string temp;
-  std::string systemTemp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    temp = fileName + ".tmp" + std::to_string(seed() % 1000000);
-    systemTemp = AnsiToUtf8(temp);
-    fd = ::open(systemTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (fd < 0) throw EFCreateError(createError);
-  ::close(fd);
-  try {
-    TFileStream file(temp, TFileMode::fmOpenWrite);
-    file.WriteBuffer(bytes.Bytes().data(), bytes.Size());
-    file.Flush();
-    file.Close();
-    if (std::rename(systemTemp.c_str(), AnsiToUtf8(fileName).c_str()) != 0) throw EFCreateError(createError);
-  } catch (...) {
-    std::remove(systemTemp.c_str());
-    throw;
-  }
+  // Whole or not at all, and a replaced file keeps its mode and owner.
+  SaveFileSafely(fileName, [&bytes](TStream& file) { file.WriteString(bytes.Bytes()); });
 }
 
 // ---------------------------------------------------------------- TPicture

@@ -51,8 +51,9 @@ class TGraphic {
   virtual void SaveToStream(TStream& stream) const = 0;
 
   void LoadFromFile(const std::string& fileName);
-  // Builds the whole file in memory first and puts it in place only once it is
-  // complete, so a failure leaves an existing file of that name untouched.
+  // Builds the whole file in memory first and saves it as SaveFileSafely
+  // does: a failure leaves an existing file of that name untouched, and a
+  // replaced file keeps its mode and owner.
   void SaveToFile(const std::string& fileName) const;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
+#include "toolkit/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,9 +117,7 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
-  TFileStream file(fileName, TFileMode::fmCreate);
-  file.WriteBuffer(data_.get(), static_cast<int64_t>(size_));
-  file.Close();
+  SaveFileSafely(fileName, [this](TStream& file) { file.WriteString(Bytes()); });
 }
 
 // Names are ANSI bytes; the file system speaks UTF-8.

@@ -82,6 +82,7 @@ class TMemoryStream : public TStream {
   std::string_view Bytes() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
   std::string ToString() const { return std::string(Bytes()); }
   void LoadFromFile(const std::string& fileName);
+  // Saved as SaveFileSafely saves (toolkit/SafeFile.h): whole or not at all.
   void SaveToFile(const std::string& fileName) const;
 
  private:

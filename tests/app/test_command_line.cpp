@@ -27,13 +27,14 @@ namespace fs = std::filesystem;
 struct TRun {
   int Status = -1;
   QString Out, Err;
+  QByteArray OutBytes;
 };
 
 QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
 
-// The program as a patient-record system would start it: no display at all.
-// Within a minute, or it is taken for hung (status -1).
-TRun RunProgram(const QStringList& arguments, const QString& program = Program()) {
+// The program as a patient-record system would start it: no display at all;
+// through the shell line given, where "$@" is the program and its arguments.
+TRun RunProgram(const QStringList& arguments, const QString& shellLine = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
@@ -41,7 +42,10 @@ TRun RunProgram(const QStringList& arguments, const QString& program = Program()
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
   process.setProcessEnvironment(environment);
-  process.start(program, arguments);
+  if (shellLine.isEmpty())
+    process.start(Program(), arguments);
+  else
+    process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), shellLine, QStringLiteral("sh"), Program()} + arguments);
   TRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -49,9 +53,17 @@ TRun RunProgram(const QStringList& arguments, const QString& program = Program()
     return run;
   }
   run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.OutBytes = process.readAllStandardOutput();
+  run.Out = QString::fromUtf8(run.OutBytes);
   run.Err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string WithoutModDate(const std::string& bytes) {
@@ -287,6 +299,8 @@ TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
       {{"--texte", "--texte"}, "Option donn\xC3\xA9" "e deux fois : --texte"},
       {{"--json", "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json"},
+      {{"--texte", "--pdf", "-"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
+      {{"--pdf", "-", "--json"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
@@ -317,9 +331,8 @@ TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB, run " + std::to_string(run));
       testsupport::WriteFileBytes(file.toStdString(), old);
-      const TRun result = RunProgram({"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(megabytes * 1024),
-                                      Program(), "--pdf", file},
-                                     QStringLiteral("/bin/sh"));
+      const TRun result =
+          RunProgram({"--pdf", file}, QStringLiteral("ulimit -v %1 && exec \"$@\"").arg(megabytes * 1024));
       statuses[megabytes].push_back(result.Status);
       ASSERT_TRUE(result.Status == 0 || result.Status == 1) << "status " << result.Status << ": " << result.Err.toStdString();
       if (result.Status == 0) {
@@ -353,6 +366,72 @@ TEST_F(CommandLine, ANameAsLongAsTheFieldHoldsIsWrittenWhole) {
   // The window's fields hold the same.
   EXPECT_EQ(form->EditNOM->maxLength(), 32767);
   EXPECT_EQ(form->EditPRENOM->maxLength(), 32767);
+}
+
+// "--pdf -" gives the sheet on standard output, for "| lp" or a record system:
+// the same bytes as the file, and no file named "-" anywhere.
+TEST_F(CommandLine, ADashWritesTheSheetOnStandardOutput) {
+  const QStringList answers = {"--nom", "Dupont", "--prenom", "Jean", "--examen", "03/04/2026", "--oui", "C,D"};
+  // Started in the test's folder, where a file named "-" would show.
+  const TRun run = RunProgram(QStringList{"--pdf", "-"} + answers, QStringLiteral("cd '%1' && exec \"$@\"").arg(dir));
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+  const std::string piped = dir.toStdString() + "/sortie.pdf";
+  testsupport::WriteFileBytes(piped, run.OutBytes.toStdString());
+  ASSERT_TRUE(testsupport::PdfIsValid(piped));
+  const std::string text = testsupport::PdfToText(piped, true);
+  for (const char* expected : {"Jean", "03/04/2026"}) EXPECT_NE(text.find(expected), std::string::npos) << text;
+
+  const QString file = dir + QStringLiteral("/fichier.pdf");
+  ASSERT_EQ(RunProgram(QStringList{"--pdf", file} + answers).Status, 0);
+  EXPECT_EQ(WithoutModDate(run.OutBytes.toStdString()), WithoutModDate(testsupport::ReadFileBytes(file.toStdString())));
+
+  // Standard output on a file opened for appending: the sheet goes after what it held.
+  const std::string journal = dir.toStdString() + "/journal";
+  testsupport::WriteFileBytes(journal, "avant\n");
+  const TRun appended = RunProgram(QStringList{"--pdf", "-"} + answers,
+                                   QStringLiteral("exec \"$@\" >> '%1'").arg(QString::fromStdString(journal)));
+  ASSERT_EQ(appended.Status, 0) << appended.Err.toStdString();
+  const std::string bytes = testsupport::ReadFileBytes(journal);
+  ASSERT_EQ(bytes.rfind("avant\n%PDF-1.2", 0), 0u);
+  EXPECT_EQ(testsupport::CheckPdfStructure(bytes.substr(6)), "");
+  EXPECT_EQ(WithoutModDate(bytes.substr(6)), WithoutModDate(run.OutBytes.toStdString()));
+}
+
+// Where the write cannot go on (a file-size limit, a pipe nobody reads, a
+// closed standard output) the program says so in French and ends with 1; the
+// old sheet stays and nothing is left beside it.
+TEST_F(CommandLine, AWriteThatCannotGoOnEndsWithItsMessageAndLeavesTheOldFile) {
+  const std::string old = dir.toStdString() + "/ancien.pdf";
+  const std::string oldContents = "%PDF-1.2 the sheet written last week\r\n%%EOF\r\n";
+  testsupport::WriteFileBytes(old, oldContents);
+  const QString tube = dir + QStringLiteral("/tube");
+  const struct {
+    const char* Case;
+    QString Shell;
+    QString File;
+    const char* Message;  // UTF-8, the whole of standard error
+  } cases[] = {
+      {"size limit, old file", QStringLiteral("ulimit -f 8 && exec \"$@\""), QString::fromStdString(old),
+       "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+      {"size limit, new file", QStringLiteral("ulimit -f 8 && exec \"$@\""), dir + QStringLiteral("/nouveau.pdf"),
+       "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+      // Opened both ways first so that opening it for writing does not wait; then its only reader goes.
+      {"pipe without reader",
+       QStringLiteral("mkfifo '%1' && exec 4<>'%1' 5>'%1' 4<&- && rm '%1' && exec \"$@\" >&5").arg(tube),
+       QStringLiteral("-"), "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+      {"closed standard output", QStringLiteral("exec \"$@\" >&-"), QStringLiteral("-"),
+       "Impossible de cr\xC3\xA9" "er le fichier /dev/stdout\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const TRun run = RunProgram({"--pdf", c.File}, c.Shell);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err.toStdString(), c.Message);
+    EXPECT_EQ(testsupport::ReadFileBytes(old), oldContents);
+    EXPECT_EQ(FolderEntries(dir.toStdString()), std::vector<std::string>{"ancien.pdf"});
+  }
 }
 
 }  // namespace

@@ -14,9 +14,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <iostream>
+#include <random>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kestravo::layout {
@@ -632,6 +640,284 @@ TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
   EXPECT_NE(result.find("criture dans le flux"), std::string::npos) << result;
   // The tmpfs existed only in the child's namespace.
   EXPECT_TRUE(FolderEntries(mountPoint).empty());
+}
+
+// ---------------------------------------------------------------- targets that are not regular files
+
+// A page with a 300 x 300 bitmap: about 270 KB, more than a pipe holds.
+struct PictureLayout : SimpleLayout {
+  TPRImage& image = NewComponent<TPRImage>(owner);
+  PictureLayout() {
+    image.SetName("PRImage1");
+    image.SetParent(&panel);
+    image.SetBounds(0, 40, 300, 300);
+    image.SetPicture(BitmapPicture(300, 300));
+  }
+};
+
+std::string FileType(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "missing";
+  if (S_ISREG(info.st_mode)) return "file";
+  if (S_ISFIFO(info.st_mode)) return "fifo";
+  if (S_ISCHR(info.st_mode)) return "character device";
+  if (S_ISBLK(info.st_mode)) return "block device";
+  if (S_ISSOCK(info.st_mode)) return "socket";
+  if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
+  if (S_ISDIR(info.st_mode)) return "folder";
+  return "other";
+}
+
+TEST(ReportSaveTest, AFifoTargetGetsOneWholeDocumentAndStaysAFifo) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string fifo = dir + "/vers-le-dossier.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open both ways, the FIFO lets its reader and writer open at once,
+  // and the reader sees the end only once this goes too, whatever the save did.
+  const int holder = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  std::string received;
+  std::thread reader([&fifo, &received] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+  });
+  PictureLayout layout;
+  TPReport report;
+  report.SetFileName(fifo);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  std::string error;
+  try {
+    report.EndDocument();
+  } catch (const toolkit::Exception& e) {
+    error = e.Message();
+  }
+  ::close(holder);
+  reader.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(report.Doc(), nullptr);
+  EXPECT_EQ(FileType(fifo), "fifo");
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"vers-le-dossier.pdf"});
+  ASSERT_GT(received.size(), 270000u);
+  const std::string copy = testsupport::MakeTestDir() + "/received.pdf";
+  WriteFileBytes(copy, received);
+  EXPECT_TRUE(PdfIsValid(copy));
+}
+
+// Device nodes made here (as root), so that no node of the machine is at stake.
+TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
+  const std::string dir = testsupport::MakeTestDir();
+  const std::string created = "Impossible de cr\xE9" "er le fichier ";
+  const std::string writeError = "Erreur d'\xE9" "criture dans le flux";
+  const struct {
+    const char* Name;
+    mode_t Kind;  // 0: a socket
+    unsigned Major, Minor;
+    const char* Type;
+    bool Fails, DocumentStays;
+  } cases[] = {
+      {"nul.pdf", S_IFCHR, 1, 3, "character device", false, false},  // as /dev/null
+      {"plein.pdf", S_IFCHR, 1, 7, "character device", true, false},  // as /dev/full: every write fails
+      {"disque.pdf", S_IFBLK, 7, 0, "block device", true, true},
+      {"prise.pdf", 0, 0, 0, "socket", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir + "/" + c.Name;
+    if (c.Kind == 0) {
+      // Bound from inside the folder: a socket's path has little room.
+      const std::string made = RunInChild([&]() -> std::string {
+        if (::chdir(dir.c_str()) != 0) return "chdir failed";
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, c.Name);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return "bind failed";
+        return "";
+      });
+      ASSERT_EQ(made, "");
+    } else if (::mknod(path.c_str(), c.Kind | 0666, makedev(c.Major, c.Minor)) != 0) {
+      std::cout << "no device node " << c.Name << " (needs root): " << std::strerror(errno) << "\n";
+      continue;
+    }
+    PictureLayout layout;
+    TPReport report;
+    report.SetFileName(path);
+    report.BeginDocument();
+    report.PrintPage(layout.page);
+    std::string error;
+    try {
+      report.EndDocument();
+    } catch (const toolkit::Exception& e) {
+      error = e.Message();
+    }
+    const std::string expected = !c.Fails ? "" : c.DocumentStays ? created + path : writeError;
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(report.Doc() != nullptr, c.DocumentStays);
+    EXPECT_EQ(FileType(path), c.Type);
+  }
+  for (const std::string& name : FolderEntries(dir)) EXPECT_NE(FileType(dir + "/" + name), "file") << name;
+}
+
+// ---------------------------------------------------------------- links
+
+void SaveSimplePage(TPReport& report, const std::string& target) {
+  SimpleLayout layout;
+  report.SetFileName(target);
+  report.BeginDocument();
+  report.PrintPage(layout.page);
+  report.EndDocument();
+}
+
+TEST(ReportSaveTest, LinksAreFollowedToTheEndOfTheirChain) {
+  const std::string dir = testsupport::MakeTestDir();
+  fs::create_directory(dir + "/sous");
+  // a -> b -> sous/c -> ../d.pdf, each read from the folder that holds it; d.pdf is not there yet.
+  fs::create_symlink("b", dir + "/a");
+  fs::create_symlink("sous/c", dir + "/b");
+  fs::create_symlink("../d.pdf", dir + "/sous/c");
+  fs::create_symlink(dir + "/a", dir + "/absolu");
+  const std::vector<std::pair<std::string, std::string>> links = {
+      {"a", "link to b"}, {"absolu", "link to " + dir + "/a"}, {"b", "link to sous/c"}, {"sous/c", "link to ../d.pdf"}};
+  TPReport report;
+  // The end missing, there (kept as it is but for its bytes), missing again.
+  for (const auto& [through, endThere] : {std::pair{"a", false}, std::pair{"absolu", true}, std::pair{"sous/c", false}}) {
+    SCOPED_TRACE(through);
+    if (endThere) {
+      WriteFileBytes(dir + "/d.pdf", kOldContents);
+      ASSERT_EQ(::chmod((dir + "/d.pdf").c_str(), 0604), 0);
+    } else {
+      fs::remove(dir + "/d.pdf");
+    }
+    SaveSimplePage(report, dir + "/" + through);
+    for (const auto& [name, type] : links) EXPECT_EQ(FileType(dir + "/" + name), type) << name;
+    EXPECT_EQ(FileType(dir + "/d.pdf"), "file");
+    EXPECT_TRUE(PdfIsValid(dir + "/d.pdf"));
+    if (endThere) {
+      EXPECT_EQ(fs::status(dir + "/d.pdf").permissions(), static_cast<fs::perms>(0604));
+    }
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"a", "absolu", "b", "d.pdf", "sous"}));
+    EXPECT_EQ(FolderEntries(dir + "/sous"), std::vector<std::string>{"c"});
+  }
+}
+
+TEST(ReportSaveTest, ALoopOfLinksIsRefusedAndReplacesNothing) {
+  const std::string dir = testsupport::MakeTestDir();
+  fs::create_symlink("b.pdf", dir + "/a.pdf");
+  fs::create_symlink("a.pdf", dir + "/b.pdf");
+  fs::create_symlink("soi.pdf", dir + "/soi.pdf");
+  // Longer than the kernel follows, to a name that is missing.
+  for (int i = 0; i < 45; ++i) fs::create_symlink("long" + std::to_string(i + 1), dir + "/long" + std::to_string(i));
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const std::string& name : FolderEntries(dir)) before.emplace_back(name, FileType(dir + "/" + name));
+  for (const char* name : {"a.pdf", "b.pdf", "soi.pdf", "long0"}) {
+    SCOPED_TRACE(name);
+    SimpleLayout layout;
+    TPReport report;
+    report.SetFileName(dir + "/" + name);
+    report.BeginDocument();
+    report.PrintPage(layout.page);
+    EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
+                         "Impossible de cr\xE9" "er le fichier " + dir + "/" + name);
+    EXPECT_NE(report.Doc(), nullptr);
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const std::string& entry : FolderEntries(dir)) after.emplace_back(entry, FileType(dir + "/" + entry));
+    EXPECT_EQ(after, before);
+  }
+}
+
+// ---------------------------------------------------------------- a writer killed
+
+// Before the file's first byte and before each write, tells the parent and
+// waits for its leave: the parent kills the writer there.
+class THandshakeStream : public toolkit::TStream {
+ public:
+  THandshakeStream(toolkit::TStream& file, int tell, int wait) : file_(file), tell_(tell), wait_(wait) { Pause(); }
+  int64_t Read(void* buffer, int64_t count) override { return file_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override {
+    Pause();
+    return file_.Write(buffer, count);
+  }
+  int64_t Seek(int64_t offset, toolkit::TSeekOrigin origin) override { return file_.Seek(offset, origin); }
+
+ private:
+  void Pause() {
+    char byte = 1;
+    if (::write(tell_, &byte, 1) != 1 || ::read(wait_, &byte, 1) != 1) ::_exit(3);
+  }
+  toolkit::TStream& file_;
+  int tell_, wait_;
+};
+
+// A batch of exports alternately over an old sheet and to a new name, the
+// writer killed (kill -9) at a random point of it, over and over: what stays
+// is each file old or whole, and nothing else.
+TEST(ReportSaveTest, AWriterKilledAtAnyPointLeavesNoStrayFile) {
+  const std::string dir = testsupport::MakeTestDir();
+  const int probe = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no anonymous files on this file system: " << std::strerror(errno);
+  ::close(probe);
+  const std::string old = dir + "/patient.pdf";
+  const std::string fresh = dir + "/nouveau.pdf";
+  WriteFileBytes(old, kOldContents);
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int tell[2], wait[2];
+    ASSERT_EQ(::pipe2(tell, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(wait, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(tell[0]);
+      ::close(wait[1]);
+      PictureLayout layout;
+      TPReport report;
+      report.SetOutputFilterForTesting([&tell, &wait](toolkit::TStream& file) {
+        return std::make_unique<THandshakeStream>(file, tell[1], wait[0]);
+      });
+      for (int i = 0; i < 1000; ++i) {
+        report.SetFileName(i % 2 == 0 ? old : fresh);
+        report.BeginDocument();
+        report.PrintPage(layout.page);
+        report.EndDocument();
+      }
+      ::_exit(0);
+    }
+    ::close(tell[1]);
+    ::close(wait[0]);
+    // About three exports' worth of points.
+    const int points = std::uniform_int_distribution<int>(1, 45)(random);
+    bool reached = true;
+    for (int point = 1; point <= points && reached; ++point) {
+      char byte = 0;
+      reached = ::read(tell[0], &byte, 1) == 1;
+      if (point < points) reached = reached && ::write(wait[1], &byte, 1) == 1;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(tell[0]);
+    ::close(wait[1]);
+    ASSERT_TRUE(reached) << "the writer ended before it was killed";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::vector<std::string> expected = {"patient.pdf"};
+    if (fs::exists(fresh)) expected.insert(expected.begin(), "nouveau.pdf");
+    ASSERT_EQ(FolderEntries(dir), expected);
+    for (const std::string& path : {old, fresh}) {
+      if (!fs::exists(path)) continue;
+      const std::string bytes = ReadFileBytes(path);
+      if (bytes != kOldContents) {
+        EXPECT_EQ(testsupport::CheckPdfStructure(bytes), "") << path;
+      }
+    }
+  }
 }
 
 }  // namespace
