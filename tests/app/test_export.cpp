@@ -286,6 +286,58 @@ TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
   EXPECT_EQ(first, second);
 }
 
+// After an export the separator is a space; clicking into the date fields,
+// tabbing through them and pressing keys that type nothing leave the dates as
+// they are, the read-only exam date also under typed digits, and so does the
+// next sheet. A digit typed into the birth date puts the space in there only.
+TEST_F(Export, DatesChangeOnlyWhereACharacterIsTyped) {
+  const QString examen = form->EditEXAMEN->Text();
+  ASSERT_EQ(examen.count(QLatin1Char('/')), 2) << Utf8Of(examen);
+  {
+    auto answers = SaveAs(dir + "/premier.pdf");
+    ClickExport();
+  }
+  ASSERT_EQ(toolkit::FormatSettings().DateSeparator, ' ');
+  // Back to the main window, as the user's click on it does.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 3000));
+  const std::pair<int, Qt::KeyboardModifiers> nothingTyped[] = {
+      {Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+      {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier},    {Qt::Key_Shift, Qt::ShiftModifier},
+      {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier},
+      {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2, Qt::NoModifier},   {Qt::Key_Escape, Qt::NoModifier},
+  };
+  const auto pressAll = [&](QWidget* field) {
+    for (const auto& [key, modifiers] : nothingTyped) QTest::keyClick(field, static_cast<Qt::Key>(key), modifiers);
+  };
+  QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton, Qt::NoModifier, QPoint(20, 9));
+  ASSERT_EQ(QApplication::focusWidget(), form->EditNAISSANCE) << QApplication::focusWidget()->objectName().toStdString();
+  pressAll(form->EditNAISSANCE);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
+  pressAll(form->EditEXAMEN);
+  QTest::keyClicks(form->EditEXAMEN, QStringLiteral("0101"));
+  QTest::keyClick(form->EditEXAMEN, Qt::Key_Backtab);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Backtab);
+  QTest::mouseClick(form->EditNOM, Qt::LeftButton);
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), examen);
+  {
+    auto answers = SaveAs(dir + "/second.pdf");
+    ClickExport();
+  }
+  EXPECT_TRUE(errors.empty());
+  const std::string text = PdfToText(dir + "/second.pdf");
+  EXPECT_NE(text.find("18/05/1965"), std::string::npos) << text;
+  EXPECT_NE(text.find(examen.toStdString()), std::string::npos) << text;
+
+  QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton, Qt::NoModifier, QPoint(20, 9));
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Home);
+  QTest::keyClicks(form->EditNAISSANCE, QStringLiteral("2"));
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("28 05 1965"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), examen);
+}
+
 TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
   form->EditNOM->SetText(QString::fromUtf8("Nguy\xE1\xBB\x85n"));
   form->EditPRENOM->SetText(QString::fromUtf8("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
