@@ -150,13 +150,16 @@ TPdfSheet::TPdfSheet() {
   place(*banner_, "PRJpegImage2", 130, 912, 465, 81);
   banner_->SetStretch(false);
   banner_->SetSharedImage(true);
-  banner_->SetPicture(JpegPicture(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89)))), 80));
+  // The 465 x 89 picture shows in a box 81 high: the banner, in its own
+  // proportions, is centred in the part that shows.
+  banner_->SetPicture(JpegPicture(
+      BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 81)), QSize(465, 89))), 80));
   tradeMark_ = &toolkit::NewComponent<layout::TPRImage>(owner_);
   place(*tradeMark_, "PRImage1", 592, 924, 49, 41);
   tradeMark_->SetStretch(false);
   tradeMark_->SetSharedImage(true);
   tradeMark_->SetPicture(toolkit::TPicture(
-      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(44, 37)))))));
+      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark))))));
   labels(kFootRows);
 
   report_ = &toolkit::NewComponent<layout::TPReport>(owner_);

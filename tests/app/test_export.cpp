@@ -8,6 +8,7 @@
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"
 #include "widgets/Credits.h"
+#include "widgets/Pictures.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -268,6 +269,55 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   EXPECT_EQ(form->ImageCopy->Picture().size(), QSize(449, 350));
   EXPECT_EQ(toolkit::FormatSettings().DateSeparator, ' ');
   EXPECT_EQ(form->PdfSheet().PReport1().Doc(), nullptr);
+}
+
+// The box around the pixels of an area that differ from white by more than a faint edge.
+QRect InkOnWhite(const QImage& image, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// On the page as a reader shows it (one pixel a unit), the banner's letters
+// have the size and proportions of its design, centred in the part of the
+// box that shows, their feet whole; the trade-mark sign is round.
+TEST_F(Export, PicturesShowInTheirProportions) {
+  const std::string target = dir + "/fiche.pdf";
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_TRUE(errors.empty());
+  const auto rendered = testsupport::RenderPdfPage(target);
+  const QImage page = QImage(rendered.Pixels.data(), rendered.Width, rendered.Height, rendered.Width * 3,
+                             QImage::Format_RGB888).copy();
+  page.save(QString::fromStdString(dir + "/fiche.png"));
+  ASSERT_EQ(page.size(), QSize(794, 1129));
+
+  const QRect bannerBox(33 + 130, 33 + 912, 465, 81);
+  const QRect design =
+      InkOnWhite(kestravo::widgets::OnWhite(RenderPicture(kestravo::widgets::TPicture::Banner)), QRect(0, 0, 465, 59));
+  // Around the box, short of the sign on its right and the credit line below.
+  const QRect letters = InkOnWhite(page, bannerBox.adjusted(-20, -20, -10, 5));
+  SCOPED_TRACE("letters at " + std::to_string(letters.x()) + "," + std::to_string(letters.y()) + ", " +
+               std::to_string(letters.width()) + " x " + std::to_string(letters.height()));
+  EXPECT_NEAR(letters.width(), design.width(), 2);
+  EXPECT_NEAR(letters.height(), design.height(), 2);
+  EXPECT_NEAR(letters.left(), bannerBox.left() + design.left(), 2);
+  EXPECT_NEAR(letters.top(), bannerBox.top() + 11 + design.top(), 2);
+  EXPECT_LE(letters.bottom(), bannerBox.bottom() - 4);  // nothing cut at the bottom edge
+
+  const QRect sign = InkOnWhite(page, QRect(33 + 592, 33 + 924, 49, 41));
+  SCOPED_TRACE("sign " + std::to_string(sign.width()) + " x " + std::to_string(sign.height()));
+  EXPECT_GT(sign.height(), 24);
+  EXPECT_LE(std::abs(sign.width() - sign.height()), 2);
+  // Its right and bottom edges lie inside the bitmap.
+  EXPECT_LT(sign.right(), 33 + 592 + 44 - 2);
+  EXPECT_LT(sign.bottom(), 33 + 924 + 37 - 2);
 }
 
 TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
