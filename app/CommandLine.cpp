@@ -162,7 +162,7 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     form.ExportPdf([&request]() -> std::optional<QString> { return request.File; });
     return 0;
   } catch (const toolkit::Exception& error) {
-    std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", widgets::MessageText(error).toLocal8Bit().constData());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
   }

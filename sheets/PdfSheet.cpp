@@ -5,6 +5,7 @@
 #include "widgets/Pictures.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
+#include "toolkit/Exception.h"
 
 #include <QFile>
 
@@ -198,11 +199,22 @@ void TPdfSheet::SetChartSnapshot(const QImage& snapshot) {
 }
 
 void TPdfSheet::WriteFile(const QString& fileName) {
-  // The messages show the name in the code page; the file gets it exactly.
+  // The file gets the name exactly; the messages, in the code page, give it
+  // in that code page's letters: the user reads it back as given.
   report_->SetSystemFileName(QFile::encodeName(fileName).toStdString());
-  report_->BeginDocument();
-  report_->PrintPage(*page_);
-  report_->EndDocument();
+  try {
+    report_->BeginDocument();
+    report_->PrintPage(*page_);
+    report_->EndDocument();
+  } catch (toolkit::Exception& e) {
+    const QString ansiName = widgets::FromAnsi(report_->FileName());
+    QString text = widgets::FromAnsi(e.Message());
+    if (ansiName != fileName && text.contains(ansiName)) {
+      text.replace(ansiName, fileName);
+      e.SetUtf8Message(text.toStdString());
+    }
+    throw;
+  }
 }
 
 }  // namespace kestravo::sheets

@@ -410,6 +410,29 @@ TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
   EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("NGUY\xE1\xBB\x84N"));
 }
 
+// A "/" would make the proposal a folder: it and the other characters a file
+// name cannot hold are proposed as "-", the proposal saves as it is, and the
+// sheet and the window keep the names as typed.
+TEST_F(Export, UnusableCharactersOfTheNamesBecomeDashesInTheProposalOnly) {
+  form->EditNOM->SetText(QStringLiteral("DUPONT/MARTIN"));
+  form->EditPRENOM->SetText(QStringLiteral("Anne: \"Marie\" <A|B>*?\\"));
+  const QString proposed =
+      QStringLiteral("DUPONT-MARTIN Anne- -Marie- -A-B----_") + TodayWithBlanks() + QStringLiteral(".pdf");
+  const std::string target = dir + "/" + proposed.toStdString();
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].ProposedName, proposed) << Utf8Of(dialogs[0].ProposedName);
+  EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
+  ASSERT_TRUE(PdfIsValid(target));
+  const std::string text = PdfToText(target);
+  EXPECT_NE(text.find("DUPONT/MARTIN"), std::string::npos) << text;
+  EXPECT_NE(text.find("Anne: \"Marie\" <A|B>*?\\"), std::string::npos) << text;
+  EXPECT_EQ(form->EditNOM->text(), QStringLiteral("DUPONT/MARTIN"));
+}
+
 TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
   {
     auto answers = SaveAs({});
@@ -433,6 +456,8 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
   const TCase cases[] = {
       {"missing folder", dir + "/absent/fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
       {"read-only file system", "/proc/kestravo-fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
+      {"a name beyond the code page", "/proc/\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9 \xE6\x97\xA5\xE6\x9C\xAC.pdf",
+       false, "Impossible de cr\xC3\xA9" "er le fichier "},
       {"disk full while writing over an old sheet", old, true, "Erreur d'\xC3\xA9" "criture"},
   };
   for (const TCase& c : cases) {
@@ -450,7 +475,8 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.Message))) << Utf8Of(errors[0]);
     if (!c.FailWrite) {
-      EXPECT_TRUE(errors[0].contains(QString::fromStdString(c.Target))) << Utf8Of(errors[0]);
+      // The name as the user gave it, letters beyond the code page included.
+      EXPECT_EQ(errors[0], QString::fromUtf8(c.Message) + QString::fromStdString(c.Target)) << Utf8Of(errors[0]);
     }
     EXPECT_FALSE(fs::exists(c.Target) && c.Target != old);
     EXPECT_EQ(ReadFileBytes(old), "%PDF-1.2 the sheet written last week\r\n");
