@@ -202,7 +202,7 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     std::fflush(stdout);
     return 0;
   } catch (const toolkit::Exception& error) {
-    std::fprintf(stderr, "%s\n", widgets::FromAnsi(error.Message()).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", widgets::MessageText(error).toLocal8Bit().constData());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s\n", QString::fromUtf8(widgets::kOutOfMemoryMessage).toLocal8Bit().constData());
   } catch (const std::exception& error) {

@@ -289,7 +289,8 @@ void Tprogramform::BuildFooter() {
   auto* banner = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::Banner), QRect(152, 7, 465, 59));
   banner->setObjectName(QStringLiteral("ImageBanner"));
   magnetic_->Watch(*banner);
-  auto* mark = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::TradeMark), QRect(552, 8, 107, 37));
+  auto* mark = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft),
+                                   QRect(552, 8, 107, 37));
   mark->setObjectName(QStringLiteral("ImageTradeMark"));
   magnetic_->Watch(*mark);
 }

@@ -156,8 +156,10 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
       }
     }
   }
+  // Each picture in its proportions: the banner centred in its taller box,
+  // the sign at the left of its wider one, next to the banner's last letter.
   QRImage2->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89))));
-  QRImage1->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37))));
+  QRImage1->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft)));
   OnNeedData = [this](QObject& sender, bool& moreData) { QuickRepNeedData(sender, moreData); };
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/Pictures.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
+#include "toolkit/Exception.h"
 
 #include <QFile>
 
@@ -150,13 +151,16 @@ TPdfSheet::TPdfSheet() {
   place(*banner_, "PRJpegImage2", 130, 912, 465, 81);
   banner_->SetStretch(false);
   banner_->SetSharedImage(true);
-  banner_->SetPicture(JpegPicture(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89)))), 80));
+  // The 465 x 89 picture shows in a box 81 high: the banner, in its own
+  // proportions, is centred in the part that shows.
+  banner_->SetPicture(JpegPicture(
+      BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 81)), QSize(465, 89))), 80));
   tradeMark_ = &toolkit::NewComponent<layout::TPRImage>(owner_);
   place(*tradeMark_, "PRImage1", 592, 924, 49, 41);
   tradeMark_->SetStretch(false);
   tradeMark_->SetSharedImage(true);
   tradeMark_->SetPicture(toolkit::TPicture(
-      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(44, 37)))))));
+      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark))))));
   labels(kFootRows);
 
   report_ = &toolkit::NewComponent<layout::TPReport>(owner_);
@@ -195,11 +199,22 @@ void TPdfSheet::SetChartSnapshot(const QImage& snapshot) {
 }
 
 void TPdfSheet::WriteFile(const QString& fileName) {
-  // The messages show the name in the code page; the file gets it exactly.
+  // The file gets the name exactly; the messages, in the code page, give it
+  // in that code page's letters: the user reads it back as given.
   report_->SetSystemFileName(QFile::encodeName(fileName).toStdString());
-  report_->BeginDocument();
-  report_->PrintPage(*page_);
-  report_->EndDocument();
+  try {
+    report_->BeginDocument();
+    report_->PrintPage(*page_);
+    report_->EndDocument();
+  } catch (toolkit::Exception& e) {
+    const QString ansiName = widgets::FromAnsi(report_->FileName());
+    QString text = widgets::FromAnsi(e.Message());
+    if (ansiName != fileName && text.contains(ansiName)) {
+      text.replace(ansiName, fileName);
+      e.SetUtf8Message(text.toStdString());
+    }
+    throw;
+  }
 }
 
 }  // namespace kestravo::sheets

@@ -17,7 +17,8 @@ struct TPrintJob {
 };
 
 // Submits the job; raises toolkit::Exception with the spooler's reason when
-// the job is refused (queue gone, not accepting jobs, server unreachable).
+// the job is refused (queue gone, stopped or not accepting jobs, server
+// unreachable), in French for those usual states.
 void SubmitPrintJob(const TPrintJob& job);
 
 }  // namespace kestravo::sheets

@@ -12,9 +12,15 @@ class Exception : public std::exception {
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const std::string& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // The same text for displays beyond the code page (UTF-8), set where the
+  // message had to give up letters, such as those of a file name as the user
+  // gave it; empty otherwise.
+  const std::string& Utf8Message() const noexcept { return utf8Message_; }
+  void SetUtf8Message(std::string text) { utf8Message_ = std::move(text); }
 
  private:
   std::string message_;
+  std::string utf8Message_;
 };
 
 // The silent abort: ends a handler without any message.

@@ -3,6 +3,7 @@
 // bytes) here, and nowhere else.
 
 #include "toolkit/CodePage.h"
+#include "toolkit/Exception.h"
 
 #include <QString>
 
@@ -18,6 +19,12 @@ inline QString FromAnsi(const std::string& ansi) {
 inline std::string ToAnsi(const QString& text) {
   return toolkit::Utf16ToAnsi(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+// What an exception says, as a window or a terminal shows it: its whole
+// text where the code page could not hold it.
+inline QString MessageText(const toolkit::Exception& e) {
+  return e.Utf8Message().empty() ? FromAnsi(e.Message()) : QString::fromStdString(e.Utf8Message());
 }
 
 }  // namespace kestravo::widgets

@@ -19,8 +19,8 @@ void HandleCurrentException() {
   } catch (const toolkit::EAbort&) {
     // The silent abort.
   } catch (const toolkit::Exception& e) {
-    // Our own messages are ANSI bytes.
-    ShowErrorMessage(FromAnsi(e.Message()));
+    // Our own messages are ANSI bytes, unless they carry more.
+    ShowErrorMessage(MessageText(e));
   } catch (const std::bad_alloc&) {
     ShowErrorMessage(QString::fromUtf8(kOutOfMemoryMessage));
   } catch (const std::exception& e) {

@@ -15,6 +15,8 @@
 #include <QStyleOptionFocusRect>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kestravo::widgets {
 
 QColor ToQColor(toolkit::TColor color) {
@@ -319,7 +321,6 @@ void TFlatMaskEdit::RefreshSeparators() {
 }
 
 void TFlatMaskEdit::focusInEvent(QFocusEvent* event) {
-  RefreshSeparators();
   // Escape goes back to the text of the last entry into the field: coming back
   // from the refusal's message box or from another window is no new entry
   // while an edit is under way.
@@ -363,7 +364,14 @@ void TFlatMaskEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  RefreshSeparators();
+  // Only typing puts the current separator in: a key that types nothing (a
+  // move, a shortcut) or a read-only field leaves the date as it stands.
+  const QString typed = event->text();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const bool shortcut = modifiers == Qt::ControlModifier || modifiers == Qt::MetaModifier;
+  if (!isReadOnly() && !shortcut && !typed.isEmpty() &&
+      std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); }))
+    RefreshSeparators();
   TFlatEdit::keyPressEvent(event);
 }
 

@@ -100,7 +100,8 @@ class TFlatMaskEdit : public TFlatEdit {
   // True when every required position holds a digit.
   bool IsComplete() const;
 
-  // Puts in the current date separator; the typed digits stay.
+  // Puts in the current date separator; the typed digits stay. Typing a
+  // character into an editable field does it too.
   void RefreshSeparators();
 
  protected:

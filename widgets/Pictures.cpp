@@ -31,7 +31,7 @@ constexpr std::array<TPictureInfo, kPictureCount> kPictures = {{
     {"button-help", 48, 48},
     {"button-quit", 48, 48},
     {"banner", 465, 59},
-    {"trademark", 107, 37},
+    {"trademark", 44, 37},
     {"grey-disc", 280, 280},
 }};
 
@@ -52,7 +52,7 @@ QString PictureResource(TPicture picture) {
 
 QImage RenderPicture(TPicture picture) { return RenderPicture(picture, PictureSize(picture)); }
 
-QImage RenderPicture(TPicture picture, const QSize& size) {
+QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignment) {
   static const bool initialised = (InitPictureResources(), true);
   (void)initialised;
   QSvgRenderer renderer(PictureResource(picture));
@@ -63,14 +63,26 @@ QImage RenderPicture(TPicture picture, const QSize& size) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  // The renderer fills whatever box it is given: the box is the picture's
+  // own proportions, fitted into the image.
+  const QSizeF own(PictureSize(picture));
+  const QSizeF fitted = own.scaled(QSizeF(size), Qt::KeepAspectRatio);
+  const qreal x = alignment & Qt::AlignLeft    ? 0
+                  : alignment & Qt::AlignRight ? size.width() - fitted.width()
+                                               : (size.width() - fitted.width()) / 2;
+  const qreal y = alignment & Qt::AlignTop       ? 0
+                  : alignment & Qt::AlignBottom ? size.height() - fitted.height()
+                                                : (size.height() - fitted.height()) / 2;
+  renderer.render(&painter, QRectF(QPointF(x, y), fitted));
   return image;
 }
 
 QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
 
-QImage OnWhite(const QImage& image) {
-  QImage opaque(image.size(), QImage::Format_RGB32);
+QImage OnWhite(const QImage& image) { return OnWhite(image, image.size()); }
+
+QImage OnWhite(const QImage& image, const QSize& size) {
+  QImage opaque(size, QImage::Format_RGB32);
   opaque.fill(Qt::white);
   QPainter painter(&opaque);
   painter.drawImage(0, 0, image);

@@ -26,8 +26,13 @@ void TSaveDialog::SetFilter(const QString& description, const QString& pattern) 
 }
 
 void TSaveDialog::SetFileName(const QString& name) {
-  selectFile(name);
-  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+  // A "/" would make the dialog take the name for a folder; the others are
+  // refused by the disks of other systems that sheets are often saved on.
+  QString usable = name;
+  for (QChar& c : usable)
+    if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c)) c = QLatin1Char('-');
+  selectFile(usable);
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(usable);
 }
 
 bool TSaveDialog::Execute() {

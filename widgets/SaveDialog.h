@@ -20,7 +20,9 @@ class TSaveDialog : public QFileDialog {
   // The suffix added to a name typed without one ("pdf").
   void SetDefaultExt(const QString& suffix) { setDefaultSuffix(suffix); }
   void SetInitialDir(const QString& folder) { setDirectory(folder); }
-  // The name proposed in the name field; the dialog's folder stays.
+  // The name proposed in the name field; the dialog's folder stays. What a
+  // file name cannot hold ("/", "\", : * ? " < > |, control characters)
+  // is proposed as "-".
   void SetFileName(const QString& name);
   // The chosen file, absolute, after Execute returned true.
   QString FileName() const { return fileName_; }

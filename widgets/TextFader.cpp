@@ -3,9 +3,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kestravo::widgets {
 
 TTimerFaderClock::TTimerFaderClock() {
+  elapsed_.start();
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -16,9 +19,11 @@ TTimerFaderClock::TTimerFaderClock() {
   });
 }
 
-void TTimerFaderClock::Schedule(int ms, std::function<void()> tick) {
+int64_t TTimerFaderClock::Now() const { return elapsed_.elapsed(); }
+
+void TTimerFaderClock::ScheduleAt(int64_t time, std::function<void()> tick) {
   tick_ = std::move(tick);
-  timer_.start(ms);
+  timer_.start(static_cast<int>(std::max<int64_t>(0, time - Now())));
 }
 
 TTextFader::TTextFader(QWidget* parent, const QStringList& lines, const QRect& bounds, const QFont& font,
@@ -30,23 +35,27 @@ TTextFader::TTextFader(QWidget* parent, const QStringList& lines, const QRect& b
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, color);
   setPalette(palette);
-  if (!lines_.isEmpty()) clock_->Schedule(kStepMs, [this] { Step(); });
+  cycleStart_ = clock_->Now();
+  if (!lines_.isEmpty()) clock_->ScheduleAt(cycleStart_ + kStepMs, [this] { Step(); });
 }
 
 QString TTextFader::LineText(int index) const { return index < 0 ? QString() : lines_.value(index); }
 
 void TTextFader::Step() {
-  if (share_ < 100) {
-    share_ += kStepPercent;
-    update();
-    clock_->Schedule(share_ < 100 ? kStepMs : kRestMs, [this] { Step(); });
-    return;
+  // Where the cycle stands is read from the clock, not counted in ticks: a
+  // tick that comes late is not added to the ones after it.
+  int64_t elapsed = clock_->Now() - cycleStart_;
+  while (elapsed >= kCycleMs) {
+    previous_ = current_;
+    current_ = (current_ + 1) % static_cast<int>(lines_.size());
+    cycleStart_ += kCycleMs;
+    elapsed -= kCycleMs;
   }
-  // The rest is over: the next line starts coming in, at no share yet.
-  previous_ = current_;
-  current_ = (current_ + 1) % static_cast<int>(lines_.size());
-  share_ = 0;
-  clock_->Schedule(kStepMs, [this] { Step(); });
+  const int64_t steps = std::min<int64_t>(kSteps, elapsed / kStepMs);
+  share_ = static_cast<int>(steps) * kStepPercent;
+  update();
+  const int64_t next = steps < kSteps ? (steps + 1) * kStepMs : kCycleMs;
+  clock_->ScheduleAt(cycleStart_ + next, [this] { Step(); });
 }
 
 void TTextFader::paintEvent(QPaintEvent*) {

@@ -12,26 +12,34 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QElapsedTimer>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace kestravo::widgets {
 
-// What drives a fader: runs `tick` once, `ms` milliseconds from now; a new
+// What drives a fader: a time in milliseconds that only goes forward, and
+// `tick` run once at `time` or as soon after it as the clock can; a new
 // request replaces the pending one.
 class TFaderClock {
  public:
   virtual ~TFaderClock() = default;
-  virtual void Schedule(int ms, std::function<void()> tick) = 0;
+  virtual int64_t Now() const = 0;
+  virtual void ScheduleAt(int64_t time, std::function<void()> tick) = 0;
 };
 
-// The clock of the program: a precise single-shot timer on the user-interface thread.
+// The clock of the program: a monotonic clock and a precise single-shot
+// timer on the user-interface thread.
 class TTimerFaderClock : public TFaderClock {
  public:
   TTimerFaderClock();
-  void Schedule(int ms, std::function<void()> tick) override;
+  int64_t Now() const override;
+  void ScheduleAt(int64_t time, std::function<void()> tick) override;
 
  private:
+  QElapsedTimer elapsed_;
   QTimer timer_;
   std::function<void()> tick_;
 };
@@ -40,7 +48,9 @@ class TTextFader : public QWidget {
   Q_OBJECT
  public:
   // Every kStepMs the new line's share rises by kStepPercent until it is whole
-  // (kSteps steps); it then stays kRestMs before the next line comes in.
+  // (kSteps steps); it then stays kRestMs before the next line comes in. The
+  // steps are timed from the start of their cycle, so that a late tick
+  // delays no later one.
   static constexpr int kStepMs = 30;
   static constexpr int kStepPercent = 4;
   static constexpr int kSteps = 100 / kStepPercent;
@@ -70,6 +80,7 @@ class TTextFader : public QWidget {
 
   QStringList lines_;
   std::unique_ptr<TFaderClock> clock_;
+  int64_t cycleStart_ = 0;
   int previous_ = -1;
   int current_ = 0;
   int share_ = 0;

@@ -434,5 +434,20 @@ TEST_F(CommandLine, AWriteThatCannotGoOnEndsWithItsMessageAndLeavesTheOldFile) {
   }
 }
 
+// The message names the file as it was given, in letters the sheets' code
+// page lacks too.
+TEST_F(CommandLine, AFailedWriteNamesTheFileAsGiven) {
+  const QString russianAndJapanese = QString::fromUtf8("\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9 \xE6\x97\xA5\xE6\x9C\xAC");
+  for (const QString& file : {QStringLiteral("/proc/") + russianAndJapanese + QStringLiteral(".pdf"),
+                              dir + QStringLiteral("/absent ") + russianAndJapanese + QStringLiteral("/fiche.pdf")}) {
+    SCOPED_TRACE(file.toStdString());
+    const TRun run = RunProgram({QStringLiteral("--pdf"), file});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.startsWith(QString::fromUtf8("Impossible de cr\xC3\xA9" "er le fichier ") + file))
+        << run.Err.toStdString();
+    EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+  }
+}
+
 }  // namespace
 }  // namespace kestravo::app::apptest

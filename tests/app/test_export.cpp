@@ -11,6 +11,7 @@
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"
 #include "widgets/Credits.h"
+#include "widgets/Pictures.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -274,6 +275,55 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   EXPECT_EQ(form->PdfSheet().PReport1().Doc(), nullptr);
 }
 
+// The box around the pixels of an area that differ from white by more than a faint edge.
+QRect InkOnWhite(const QImage& image, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// On the page as a reader shows it (one pixel a unit), the banner's letters
+// have the size and proportions of its design, centred in the part of the
+// box that shows, their feet whole; the trade-mark sign is round.
+TEST_F(Export, PicturesShowInTheirProportions) {
+  const std::string target = dir + "/fiche.pdf";
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_TRUE(errors.empty());
+  const auto rendered = testsupport::RenderPdfPage(target);
+  const QImage page = QImage(rendered.Pixels.data(), rendered.Width, rendered.Height, rendered.Width * 3,
+                             QImage::Format_RGB888).copy();
+  page.save(QString::fromStdString(dir + "/fiche.png"));
+  ASSERT_EQ(page.size(), QSize(794, 1129));
+
+  const QRect bannerBox(33 + 130, 33 + 912, 465, 81);
+  const QRect design =
+      InkOnWhite(kestravo::widgets::OnWhite(RenderPicture(kestravo::widgets::TPicture::Banner)), QRect(0, 0, 465, 59));
+  // Around the box, short of the sign on its right and the credit line below.
+  const QRect letters = InkOnWhite(page, bannerBox.adjusted(-20, -20, -10, 5));
+  SCOPED_TRACE("letters at " + std::to_string(letters.x()) + "," + std::to_string(letters.y()) + ", " +
+               std::to_string(letters.width()) + " x " + std::to_string(letters.height()));
+  EXPECT_NEAR(letters.width(), design.width(), 2);
+  EXPECT_NEAR(letters.height(), design.height(), 2);
+  EXPECT_NEAR(letters.left(), bannerBox.left() + design.left(), 2);
+  EXPECT_NEAR(letters.top(), bannerBox.top() + 11 + design.top(), 2);
+  EXPECT_LE(letters.bottom(), bannerBox.bottom() - 4);  // nothing cut at the bottom edge
+
+  const QRect sign = InkOnWhite(page, QRect(33 + 592, 33 + 924, 49, 41));
+  SCOPED_TRACE("sign " + std::to_string(sign.width()) + " x " + std::to_string(sign.height()));
+  EXPECT_GT(sign.height(), 24);
+  EXPECT_LE(std::abs(sign.width() - sign.height()), 2);
+  // Its right and bottom edges lie inside the bitmap.
+  EXPECT_LT(sign.right(), 33 + 592 + 44 - 2);
+  EXPECT_LT(sign.bottom(), 33 + 924 + 37 - 2);
+}
+
 TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
   for (const char* name : {"/premier.pdf", "/second.pdf"}) {
     auto answers = SaveAs(dir + name);
@@ -288,6 +338,58 @@ TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
   const std::string second = std::regex_replace(ReadFileBytes(dir + "/second.pdf"), modDate, "");
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+// After an export the separator is a space; clicking into the date fields,
+// tabbing through them and pressing keys that type nothing leave the dates as
+// they are, the read-only exam date also under typed digits, and so does the
+// next sheet. A digit typed into the birth date puts the space in there only.
+TEST_F(Export, DatesChangeOnlyWhereACharacterIsTyped) {
+  const QString examen = form->EditEXAMEN->Text();
+  ASSERT_EQ(examen.count(QLatin1Char('/')), 2) << Utf8Of(examen);
+  {
+    auto answers = SaveAs(dir + "/premier.pdf");
+    ClickExport();
+  }
+  ASSERT_EQ(toolkit::FormatSettings().DateSeparator, ' ');
+  // Back to the main window, as the user's click on it does.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 3000));
+  const std::pair<int, Qt::KeyboardModifiers> nothingTyped[] = {
+      {Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+      {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier},    {Qt::Key_Shift, Qt::ShiftModifier},
+      {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier},
+      {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2, Qt::NoModifier},   {Qt::Key_Escape, Qt::NoModifier},
+  };
+  const auto pressAll = [&](QWidget* field) {
+    for (const auto& [key, modifiers] : nothingTyped) QTest::keyClick(field, static_cast<Qt::Key>(key), modifiers);
+  };
+  QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton, Qt::NoModifier, QPoint(20, 9));
+  ASSERT_EQ(QApplication::focusWidget(), form->EditNAISSANCE) << QApplication::focusWidget()->objectName().toStdString();
+  pressAll(form->EditNAISSANCE);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
+  pressAll(form->EditEXAMEN);
+  QTest::keyClicks(form->EditEXAMEN, QStringLiteral("0101"));
+  QTest::keyClick(form->EditEXAMEN, Qt::Key_Backtab);
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Backtab);
+  QTest::mouseClick(form->EditNOM, Qt::LeftButton);
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), examen);
+  {
+    auto answers = SaveAs(dir + "/second.pdf");
+    ClickExport();
+  }
+  EXPECT_TRUE(errors.empty());
+  const std::string text = PdfToText(dir + "/second.pdf");
+  EXPECT_NE(text.find("18/05/1965"), std::string::npos) << text;
+  EXPECT_NE(text.find(examen.toStdString()), std::string::npos) << text;
+
+  QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton, Qt::NoModifier, QPoint(20, 9));
+  QTest::keyClick(form->EditNAISSANCE, Qt::Key_Home);
+  QTest::keyClicks(form->EditNAISSANCE, QStringLiteral("2"));
+  EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("28 05 1965"));
+  EXPECT_EQ(form->EditEXAMEN->Text(), examen);
 }
 
 TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
@@ -310,6 +412,29 @@ TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
   EXPECT_NE(text.find("Ivan"), std::string::npos) << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
   EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("NGUY\xE1\xBB\x84N"));
+}
+
+// A "/" would make the proposal a folder: it and the other characters a file
+// name cannot hold are proposed as "-", the proposal saves as it is, and the
+// sheet and the window keep the names as typed.
+TEST_F(Export, UnusableCharactersOfTheNamesBecomeDashesInTheProposalOnly) {
+  form->EditNOM->SetText(QStringLiteral("DUPONT/MARTIN"));
+  form->EditPRENOM->SetText(QStringLiteral("Anne: \"Marie\" <A|B>*?\\"));
+  const QString proposed =
+      QStringLiteral("DUPONT-MARTIN Anne- -Marie- -A-B----_") + TodayWithBlanks() + QStringLiteral(".pdf");
+  const std::string target = dir + "/" + proposed.toStdString();
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].ProposedName, proposed) << Utf8Of(dialogs[0].ProposedName);
+  EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
+  ASSERT_TRUE(PdfIsValid(target));
+  const std::string text = PdfToText(target);
+  EXPECT_NE(text.find("DUPONT/MARTIN"), std::string::npos) << text;
+  EXPECT_NE(text.find("Anne: \"Marie\" <A|B>*?\\"), std::string::npos) << text;
+  EXPECT_EQ(form->EditNOM->text(), QStringLiteral("DUPONT/MARTIN"));
 }
 
 TEST_F(Export, CancelWritesNothingAndEmptiesTheClipboard) {
@@ -335,6 +460,8 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
   const TCase cases[] = {
       {"missing folder", dir + "/absent/fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
       {"read-only file system", "/proc/kestravo-fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
+      {"a name beyond the code page", "/proc/\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9 \xE6\x97\xA5\xE6\x9C\xAC.pdf",
+       false, "Impossible de cr\xC3\xA9" "er le fichier "},
       {"disk full while writing over an old sheet", old, true, "Erreur d'\xC3\xA9" "criture"},
   };
   for (const TCase& c : cases) {
@@ -352,7 +479,8 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.Message))) << Utf8Of(errors[0]);
     if (!c.FailWrite) {
-      EXPECT_TRUE(errors[0].contains(QString::fromStdString(c.Target))) << Utf8Of(errors[0]);
+      // The name as the user gave it, letters beyond the code page included.
+      EXPECT_EQ(errors[0], QString::fromUtf8(c.Message) + QString::fromStdString(c.Target)) << Utf8Of(errors[0]);
     }
     EXPECT_FALSE(fs::exists(c.Target) && c.Target != old);
     EXPECT_EQ(ReadFileBytes(old), "%PDF-1.2 the sheet written last week\r\n");

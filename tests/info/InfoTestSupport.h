@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -18,11 +19,13 @@
 namespace kestravo::info::infotest {
 
 // The fader's clock in the test's hand: Advance runs the ticks that fall due,
-// each at its own time, as the program's timer would.
+// each at its own time, as the program's timer would, or later by what
+// SetLateness gives for the n-th tick (counted from 0), as a busy timer does.
 class TManualClock : public widgets::TFaderClock {
  public:
-  void Schedule(int ms, std::function<void()> tick) override {
-    due_ = now_ + ms;
+  int64_t Now() const override { return now_; }
+  void ScheduleAt(int64_t time, std::function<void()> tick) override {
+    due_ = std::max(time, now_) + (lateness_ ? lateness_(ticks_) : 0);
     tick_ = std::move(tick);
   }
   void Advance(int64_t ms) {
@@ -31,17 +34,21 @@ class TManualClock : public widgets::TFaderClock {
       now_ = due_;
       std::function<void()> tick = std::move(tick_);
       tick_ = nullptr;
+      ++ticks_;
       tick();
     }
     now_ = end;
   }
   void AdvanceTo(int64_t time) { Advance(time - now_); }
-  int64_t Now() const { return now_; }
+  void SetLateness(std::function<int64_t(int64_t tick)> lateness) { lateness_ = std::move(lateness); }
+  int64_t Ticks() const { return ticks_; }
 
  private:
   int64_t now_ = 0;
   int64_t due_ = 0;
+  int64_t ticks_ = 0;
   std::function<void()> tick_;
+  std::function<int64_t(int64_t)> lateness_;
 };
 
 inline QString OutputPath(const QString& name) {

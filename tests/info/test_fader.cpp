@@ -88,6 +88,56 @@ TEST(TextFader, NewLineEveryTwoSeconds) {
   for (size_t i = 0; i < wholeFrom.size(); ++i) EXPECT_EQ(wholeFrom[i], 750 + 2000 * static_cast<int64_t>(i));
 }
 
+// A timer fires late: with each tick 0 to 8 ms behind its time, over a
+// hundred cycles, every line still comes in 2 s after the one before and is
+// whole 0.75 s after it came in, each at most one tick's lateness off.
+TEST(TextFader, KeepsTimeOverAHundredCyclesWhenTicksComeLate) {
+  TFaderOnHand hand;
+  hand.clock->SetLateness([](int64_t tick) { return (tick * 7) % 9; });
+  std::vector<int64_t> changes;
+  std::vector<int64_t> wholeFrom;
+  int current = hand.fader->Current();
+  bool whole = false;
+  for (int64_t t = 1; t <= 100 * 2000 + 1000; ++t) {
+    hand.clock->AdvanceTo(t);
+    if (hand.fader->Current() != current) {
+      current = hand.fader->Current();
+      changes.push_back(t);
+    }
+    const bool nowWhole = hand.fader->Share() == 100;
+    if (nowWhole && !whole) wholeFrom.push_back(t);
+    whole = nowWhole;
+  }
+  ASSERT_EQ(changes.size(), 100u);
+  ASSERT_EQ(wholeFrom.size(), 101u);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE("cycle " + std::to_string(i + 1));
+    EXPECT_GE(changes[i], 2000 * static_cast<int64_t>(i + 1));
+    EXPECT_LE(changes[i], 2000 * static_cast<int64_t>(i + 1) + 8);
+  }
+  for (size_t i = 0; i < wholeFrom.size(); ++i) {
+    SCOPED_TRACE("cycle " + std::to_string(i));
+    EXPECT_GE(wholeFrom[i], 750 + 2000 * static_cast<int64_t>(i));
+    EXPECT_LE(wholeFrom[i], 750 + 2000 * static_cast<int64_t>(i) + 8);
+  }
+  EXPECT_EQ(hand.fader->Current(), 100 % 9);
+}
+
+// A tick that comes a whole cycle late (the machine slept) moves on by the
+// lines whose time went by, and the cycle keeps its time afterwards.
+TEST(TextFader, CatchesUpAfterALongDelay) {
+  TFaderOnHand hand;
+  // The fourth tick, due at 120 ms, comes at 8170 ms.
+  hand.clock->SetLateness([](int64_t tick) { return tick == 3 ? 4 * 2000 + 50 : 0; });
+  hand.clock->AdvanceTo(4 * 2000 + 200);
+  EXPECT_EQ(hand.fader->Previous(), 3);
+  EXPECT_EQ(hand.fader->Current(), 4);
+  EXPECT_EQ(hand.fader->Share(), 24);  // 20 at 8170, 24 on time at 8180
+  hand.clock->AdvanceTo(5 * 2000);
+  EXPECT_EQ(hand.fader->Current(), 5);
+  EXPECT_EQ(hand.fader->Share(), 0);
+}
+
 // The cycle is the fader's own: hiding, showing and hiding again its window
 // neither stops nor restarts it.
 TEST(TextFader, GoesOnWhileHidden) {

@@ -3,6 +3,9 @@
 // with no spooler reachable at all.
 
 #include "sheets/Impression.h"
+#include "sheets/PrintSpooler.h"
+#include "toolkit/CodePage.h"
+#include "toolkit/Exception.h"
 
 #include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
@@ -13,6 +16,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <iostream>
@@ -223,8 +228,8 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
     ClickPrint();
     ASSERT_EQ(answers.Seen.size(), 2u);
     EXPECT_EQ(answers.Seen[1].Title, QStringLiteral("KESTRAVO 3.2"));
-    EXPECT_TRUE(answers.Seen[1].Text.startsWith(QStringLiteral("Impression impossible sur l'imprimante KestravoPDF : ")))
-        << answers.Seen[1].Text.toStdString();
+    EXPECT_EQ(answers.Seen[1].Text, QStringLiteral("Impression impossible sur l'imprimante KestravoPDF : "
+                                                   "l'imprimante refuse les travaux."));
   }
   EXPECT_EQ(report.PrintCount(), 1);
   ASSERT_EQ(cupsd.Lp("cupsaccept " + queue).ExitCode, 0);
@@ -241,6 +246,68 @@ TEST_F(PrintCommand, PrintsOneA4PageOnTheDefaultQueueOfARealSpooler) {
   const pid_t pid = cupsd.Pid();
   cupsd.Stop();
   EXPECT_NE(kill(pid, 0), 0) << "the scheduler still runs";
+}
+
+// The spooler's refusals in its usual states, through the window where the
+// window can reach them: one sentence in French, one final period, whatever
+// language the spooler speaks (the tests' own is English).
+TEST_F(PrintCommand, RefusalsSayWhyInFrenchWithOnePeriod) {
+  TPrivateCupsd cupsd(MakeTestDir());
+  const std::string why = cupsd.Start();
+  if (!why.empty()) GTEST_SKIP() << "no private CUPS scheduler here: " << why;
+  const std::string queue = "KestravoPDF";
+  ASSERT_EQ(cupsd.AddPdfQueue(queue), "") << cupsd.LogTail();
+  TCupsServerScope scope(cupsd.Socket());
+  const struct {
+    const char* Name;
+    const char* Before;
+    const char* After;
+    const char* Reason;
+  } states[] = {
+      {"rejecting jobs", "cupsreject ", "cupsaccept ", "l'imprimante refuse les travaux"},
+      {"stopped", "cupsdisable ", "cupsenable ", "l'imprimante est arrêtée"},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.Name);
+    ASSERT_EQ(cupsd.Lp(state.Before + queue).ExitCode, 0);
+    {
+      TModalAnswerer answers(AnswerOuiThenOk);
+      ClickPrint();
+      ASSERT_EQ(answers.Seen.size(), 2u);
+      EXPECT_EQ(answers.Seen[1].Text, QString::fromUtf8("Impression impossible sur l'imprimante KestravoPDF : ") +
+                                          QString::fromUtf8(state.Reason) + QLatin1Char('.'));
+      if (cupsLastError() != IPP_STATUS_OK)
+        std::cout << state.Name << ": the spooler's own words \"" << cupsLastErrorString() << "\"\n";
+    }
+    ASSERT_EQ(cupsd.Lp(state.After + queue).ExitCode, 0);
+  }
+  EXPECT_EQ(report.PrintCount(), 0);
+  ASSERT_TRUE(cupsd.WaitUntilNoJob()) << cupsd.LogTail();
+  EXPECT_TRUE(cupsd.PrintedFiles().empty());
+
+  // A queue that is gone between the choice and the job: the window's own
+  // path looks the default up just before, so the spooler call is made here.
+  const QString document = QString::fromStdString(MakeTestDir() + "/page.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(document);
+    QPainter painter(&printer);
+    painter.drawText(100, 100, QStringLiteral("page"));
+  }
+  TPrintJob job;
+  job.Queue = QStringLiteral("Absente");
+  job.FileName = document;
+  job.Title = QStringLiteral("page");
+  job.Media = QStringLiteral("A4");
+  try {
+    SubmitPrintJob(job);
+    ADD_FAILURE() << "an absent queue took the job";
+  } catch (const toolkit::Exception& e) {
+    EXPECT_EQ(e.Message(), toolkit::Utf8ToAnsi("Impression impossible sur l'imprimante Absente : "
+                                                "l'imprimante est introuvable."));
+  }
+  cupsd.Stop();
 }
 
 }  // namespace

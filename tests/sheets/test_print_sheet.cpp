@@ -6,6 +6,7 @@
 #include "sheets/Impression.h"
 
 #include "widgets/Clipboard.h"
+#include "widgets/Pictures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "tests/sheets/PrintedSheetLayout.h"
@@ -164,6 +165,49 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   const TImageDifference d = CompareImages(report.RenderPage(kDpi), page);
   EXPECT_LT(d.MeanAbsolute, 2.0);
   EXPECT_LT(d.FarFraction, 0.002);
+}
+
+// The box around the pixels of an area that differ from white by more than a faint edge.
+QRect InkOnWhite(const QImage& image, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// Drawn at 96 dpi, one pixel a pixel of the pictures: the banner's letters
+// have the size and proportions of its design, centred in their taller box;
+// the trade-mark sign is round, at the left of its wider box.
+TEST_F(PrintedSheet, PicturesPrintInTheirProportions) {
+  report.FillValues(form->SheetSource());
+  const QImage page = report.RenderPage(96);
+  page.save(QString::fromStdString(dir + "/page-96dpi.png"));
+  const auto pixels = [](const QRectF& mm) {
+    return QRectF(mm.x() * 96 / 25.4, mm.y() * 96 / 25.4, mm.width() * 96 / 25.4, mm.height() * 96 / 25.4).toRect();
+  };
+  const QRect bannerBox = pixels(OnPage(Box("QRImage2")));
+  ASSERT_EQ(bannerBox.size(), QSize(465, 89));
+  const QRect design = InkOnWhite(kestravo::widgets::OnWhite(RenderPicture(kestravo::widgets::TPicture::Banner)),
+                                  QRect(0, 0, 465, 59));
+  // Around the box, short of the sign on its right and of the credit line
+  // that overlaps the box's last rows.
+  const QRect letters = InkOnWhite(page, bannerBox.adjusted(-10, -10, -40, -4));
+  SCOPED_TRACE("letters at " + std::to_string(letters.x()) + "," + std::to_string(letters.y()) + ", " +
+               std::to_string(letters.width()) + " x " + std::to_string(letters.height()));
+  EXPECT_NEAR(letters.width(), design.width(), 2);
+  EXPECT_NEAR(letters.height(), design.height(), 2);
+  EXPECT_NEAR(letters.left(), bannerBox.left() + design.left(), 2);
+  EXPECT_NEAR(letters.top(), bannerBox.top() + 15 + design.top(), 2);
+
+  const QRect signBox = pixels(OnPage(Box("QRImage1")));
+  const QRect sign = InkOnWhite(page, signBox);
+  SCOPED_TRACE("sign " + std::to_string(sign.width()) + " x " + std::to_string(sign.height()));
+  EXPECT_GT(sign.height(), 24);
+  EXPECT_LE(std::abs(sign.width() - sign.height()), 2);
+  EXPECT_LT(sign.left() - signBox.left(), 6);
 }
 
 TEST_F(PrintedSheet, LongSurnameWrapsAtASpaceInsideItsBoxAndIsCutAtItsHeight) {

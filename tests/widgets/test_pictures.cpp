@@ -32,7 +32,7 @@ const Expected kExpected[] = {
     {kestravo::widgets::TPicture::ButtonHelp, "button-help", 48, 48, false},
     {kestravo::widgets::TPicture::ButtonQuit, "button-quit", 48, 48, false},
     {kestravo::widgets::TPicture::Banner, "banner", 465, 59, false},
-    {kestravo::widgets::TPicture::TradeMark, "trademark", 107, 37, false},
+    {kestravo::widgets::TPicture::TradeMark, "trademark", 44, 37, false},
     {kestravo::widgets::TPicture::GreyDisc, "grey-disc", 280, 280, true},
 };
 
@@ -99,6 +99,56 @@ TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
   const QColor red = quit.pixelColor(24, 14);
   EXPECT_GT(red.red(), 150);
   EXPECT_LT(red.green(), 60);
+}
+
+// The box around the pixels that differ from white by more than a faint edge.
+static QRect InkOnWhite(const QImage& image) {
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// Drawn into a box of other proportions, a picture keeps its own: as large as
+// fits, placed as asked; the renderer alone would fill the box.
+TEST(Pictures, DrawnIntoABoxKeepTheirProportions) {
+  using kestravo::widgets::TPicture;
+  const QRect banner = InkOnWhite(OnWhite(RenderPicture(TPicture::Banner)));
+  const QRect sign = InkOnWhite(OnWhite(RenderPicture(TPicture::TradeMark)));
+  ASSERT_GT(banner.height(), 40);
+  // The sign is round.
+  EXPECT_LE(std::abs(sign.width() - sign.height()), 1) << sign.width() << " x " << sign.height();
+  EXPECT_GT(sign.width(), 24);
+  const struct {
+    const char* Name;
+    TPicture Picture;
+    QSize Box;
+    Qt::Alignment Alignment;
+    QRect Expected;
+  } cases[] = {
+      {"banner in a taller box, centred", TPicture::Banner, QSize(465, 89), Qt::AlignCenter, banner.translated(0, 15)},
+      {"banner in a taller box, at the top", TPicture::Banner, QSize(465, 89), Qt::AlignTop, banner},
+      // 236 x 30, so 32 from the left
+      {"banner scaled to a lower box", TPicture::Banner, QSize(300, 30), Qt::AlignCenter,
+       QRect(32 + banner.left() * 30 / 59, banner.top() * 30 / 59, banner.width() * 30 / 59, banner.height() * 30 / 59)},
+      {"sign in a wider box, at the left", TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft, sign},
+      {"sign in a wider box, centred", TPicture::TradeMark, QSize(107, 37), Qt::AlignCenter, sign.translated(31, 0)},
+      {"sign at twice its size", TPicture::TradeMark, QSize(88, 80), Qt::AlignTop | Qt::AlignLeft,
+       QRect(sign.left() * 2, sign.top() * 2, sign.width() * 2, sign.height() * 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QImage image = OnWhite(RenderPicture(c.Picture, c.Box, c.Alignment));
+    ASSERT_EQ(image.size(), c.Box);
+    const QRect ink = InkOnWhite(image);
+    EXPECT_NEAR(ink.left(), c.Expected.left(), 2);
+    EXPECT_NEAR(ink.top(), c.Expected.top(), 2);
+    EXPECT_NEAR(ink.width(), c.Expected.width(), 2);
+    EXPECT_NEAR(ink.height(), c.Expected.height(), 2);
+  }
 }
 
 TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
