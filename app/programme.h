@@ -2,6 +2,7 @@
 // The main window: the patient's identity, the eight answers, the results, the
 // score chart and the row of picture buttons with the program's commands.
 
+#include "app/OnDemand.h"
 #include "engine/ScoreEngine.h"
 #include "widgets/FlatControls.h"
 #include "widgets/HelpViewer.h"
@@ -35,7 +36,11 @@ class Tprogramform : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Tprogramform(QWidget* parent = nullptr);
+  // fpSheet builds only what the export's sheet needs (the identity fields, the
+  // charts without their pictures, the snapshot holder; the template when first
+  // used) and shows nothing: the command line's export.
+  enum TParts { fpWindow, fpSheet };
+  explicit Tprogramform(QWidget* parent = nullptr, TParts parts = fpWindow);
   ~Tprogramform() override;
 
   // Handlers.
@@ -100,8 +105,8 @@ class Tprogramform : public QWidget {
   widgets::TScoreChart* Chart1 = nullptr;
   widgets::TScoreChart* Chart2 = nullptr;
   widgets::TImage* ImageCopy = nullptr;
-  // The file dialog of the export.
-  widgets::TSaveDialog* SaveDialogPDF = nullptr;
+  // The file dialog of the export, built when first asked for.
+  TOnDemand<widgets::TSaveDialog> SaveDialogPDF{[this] { return BuildSaveDialogPDF(); }};
 
   // Picture buttons.
   widgets::TImage* Image5 = nullptr;
@@ -135,12 +140,14 @@ class Tprogramform : public QWidget {
   void BuildFooter();
   void BuildTabOrder();
   void BuildExport();
+  widgets::TSaveDialog* BuildSaveDialogPDF();
   static QString ExportFolder();
   void BindEngine();
 
   void BindField(engine::TTextField& model, widgets::TFlatEdit& edit, bool editable);
   void MirrorChart();
 
+  const TParts parts_;
   engine::TScoreEngine engine_;
   widgets::TMagnetic* magnetic_ = nullptr;
   widgets::THelpViewer help_;

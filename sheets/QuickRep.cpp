@@ -76,9 +76,19 @@ void TQRLabel::Print(const TQRPaintContext& context) const {
   painter.restore();
 }
 
+const QImage& TQRImage::Picture() const {
+  if (draw_) {
+    const std::function<QImage()> draw = std::move(draw_);
+    draw_ = nullptr;
+    picture_ = draw();
+  }
+  return picture_;
+}
+
 void TQRImage::Print(const TQRPaintContext& context) const {
-  if (picture_.isNull()) return;
-  context.Painter().drawImage(TQRPaintContext::Units(Bounds()), picture_);
+  const QImage& picture = Picture();
+  if (picture.isNull()) return;
+  context.Painter().drawImage(TQRPaintContext::Units(Bounds()), picture);
 }
 
 TQRChart::TQRChart(QString name, const QRectF& boundsMm)

@@ -302,6 +302,13 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
       uint8_t* dst = target.ScanLine(y);
       for (int32_t x = 0; x < width_; ++x) WriteIndex(dst, x, dstBits, nearest.Find(Pixel(x, y)));
     }
+  } else if (!IsIndexed(format_)) {
+    // Row by row: a sheet's chart goes through here on every export.
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint8_t* src = ScanLine(y);
+      uint8_t* dst = target.ScanLine(y);
+      for (int32_t x = 0; x < width_; ++x) WriteDirect(dst, x, format, ReadDirect(src, x, format_));
+    }
   } else {
     for (int32_t y = 0; y < height_; ++y) {
       uint8_t* dst = target.ScanLine(y);

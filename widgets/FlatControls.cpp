@@ -503,7 +503,24 @@ TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds)
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+TImage::TImage(QWidget* parent, std::function<QImage()> draw, const QRect& bounds)
+    : QWidget(parent), draw_(std::move(draw)) {
+  setGeometry(bounds);
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+const QImage& TImage::Picture() const {
+  if (draw_) {
+    // Taken out first: a failed drawing is not tried again at every paint.
+    const std::function<QImage()> draw = std::move(draw_);
+    draw_ = nullptr;
+    picture_ = draw();
+  }
+  return picture_;
+}
+
 void TImage::SetPicture(const QImage& picture) {
+  draw_ = nullptr;
   picture_ = picture;
   update();
 }
@@ -515,10 +532,11 @@ void TImage::SetButton(bool button) {
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
+  const QImage& picture = Picture();
+  if (picture.isNull()) return;
   QPainter painter(this);
-  const QSize size = picture_.size() / picture_.devicePixelRatio();
-  painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture_);
+  const QSize size = picture.size() / picture.devicePixelRatio();
+  painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
