@@ -157,9 +157,8 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
       }
     }
   }
-  // Drawn when first printed: the report is built at start and may never print.
-  QRImage2->SetPicture([] { return widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89))); });
-  QRImage1->SetPicture([] { return widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37))); });
+  QRImage2->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::Banner, QSize(465, 89))));
+  QRImage1->SetPicture(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37))));
   OnNeedData = [this](QObject& sender, bool& moreData) { QuickRepNeedData(sender, moreData); };
 }
 

@@ -76,19 +76,9 @@ void TQRLabel::Print(const TQRPaintContext& context) const {
   painter.restore();
 }
 
-const QImage& TQRImage::Picture() const {
-  if (draw_) {
-    const std::function<QImage()> draw = std::move(draw_);
-    draw_ = nullptr;
-    picture_ = draw();
-  }
-  return picture_;
-}
-
 void TQRImage::Print(const TQRPaintContext& context) const {
-  const QImage& picture = Picture();
-  if (picture.isNull()) return;
-  context.Painter().drawImage(TQRPaintContext::Units(Bounds()), picture);
+  if (picture_.isNull()) return;
+  context.Painter().drawImage(TQRPaintContext::Units(Bounds()), picture_);
 }
 
 TQRChart::TQRChart(QString name, const QRectF& boundsMm)

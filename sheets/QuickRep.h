@@ -91,18 +91,12 @@ class TQRLabel : public TQRPrintable {
 class TQRImage : public TQRPrintable {
  public:
   TQRImage(QString name, const QRectF& boundsMm) : TQRPrintable(std::move(name), boundsMm) {}
-  const QImage& Picture() const;
-  void SetPicture(const QImage& picture) {
-    draw_ = nullptr;
-    picture_ = picture;
-  }
-  // The picture drawn by draw when first printed or asked for.
-  void SetPicture(std::function<QImage()> draw) { draw_ = std::move(draw); }
+  const QImage& Picture() const { return picture_; }
+  void SetPicture(const QImage& picture) { picture_ = picture; }
   void Print(const TQRPaintContext& context) const override;
 
  private:
-  mutable QImage picture_;
-  mutable std::function<QImage()> draw_;
+  QImage picture_;
 };
 
 // A chart holder: owns a hidden chart at the box's size on screen, drawn
