@@ -170,7 +170,7 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     ~TMainWindowScope() { widgets::SetMainWindow(nullptr); }
   };
   try {
-    Tprogramform form;
+    Tprogramform form(nullptr, Tprogramform::fpSheet);
     const TMainWindowScope scope(form);
     // What showing the window runs first.
     engine::TScoreEngine& engine = form.Engine();

@@ -67,7 +67,8 @@ constexpr TAnswerRow kAnswerRows[] = {
 
 }  // namespace
 
-Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+Tprogramform::Tprogramform(QWidget* parent, TParts parts)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), parts_(parts) {
   setObjectName(QStringLiteral("programform"));
   setWindowTitle(Utf8("KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s"));
   setFixedSize(804, 596);
@@ -77,6 +78,15 @@ Tprogramform::Tprogramform(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(palette);
   setAutoFillBackground(true);
+
+  if (parts_ == fpSheet) {
+    BuildFields();
+    BuildChart();
+    BuildExport();
+    BindEngine();
+    FormCreate();
+    return;
+  }
 
   magnetic_ = new widgets::TMagnetic(*this);
   magnetic_->Watch(*this);
@@ -234,7 +244,8 @@ void Tprogramform::BuildChart() {
   Chart1 = new widgets::TScoreChart(this);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setGeometry(412, 8, 373, 369);
-  Chart1->SetBackImage(RenderPicture(widgets::TPicture::GreyDisc));
+  // The print colours of the sheet's chart have no back image.
+  if (parts_ == fpWindow) Chart1->SetBackImage(RenderPicture(widgets::TPicture::GreyDisc));
   Chart1->setFocusPolicy(Qt::StrongFocus);
 
   // The export chart: beyond the client width, never seen, in print colours.
@@ -309,15 +320,22 @@ void Tprogramform::BuildExport() {
   // Beyond the client width with the export chart: the holder of its snapshot.
   ImageCopy = new widgets::TImage(this, QImage(), QRect(995, 248, 393, 313));
   ImageCopy->setObjectName(QStringLiteral("ImageCopy"));
+  // Built with the window, not at the first export: drawn after the export's
+  // chart, the template's banner came out as another JPEG than the command
+  // line's, and the two exports must give the same bytes.
   pdfSheet_ = std::make_unique<sheets::TPdfSheet>();
+  // The file dialog (SaveDialogPDF) is built when first used.
+}
 
-  SaveDialogPDF = new widgets::TSaveDialog(this);
-  SaveDialogPDF->setObjectName(QStringLiteral("SaveDialogPDF"));
-  SaveDialogPDF->setWindowTitle(Utf8(" Cr\xC3\xA9" "er un document PDF"));
-  SaveDialogPDF->SetFilter(QStringLiteral(" Fichiers Acrobat Format (*.PDF)"), QStringLiteral("*.pdf"));
-  SaveDialogPDF->SetDefaultExt(QStringLiteral("pdf"));
-  SaveDialogPDF->SetInitialDir(ExportFolder());
-  SaveDialogPDF->OnShow = [this](widgets::TSaveDialog&) { SaveDialogPDFShow(); };
+widgets::TSaveDialog* Tprogramform::BuildSaveDialogPDF() {
+  auto* dialog = new widgets::TSaveDialog(this);
+  dialog->setObjectName(QStringLiteral("SaveDialogPDF"));
+  dialog->setWindowTitle(Utf8(" Cr\xC3\xA9" "er un document PDF"));
+  dialog->SetFilter(QStringLiteral(" Fichiers Acrobat Format (*.PDF)"), QStringLiteral("*.pdf"));
+  dialog->SetDefaultExt(QStringLiteral("pdf"));
+  dialog->SetInitialDir(ExportFolder());
+  dialog->OnShow = [this](widgets::TSaveDialog&) { SaveDialogPDFShow(); };
+  return dialog;
 }
 
 QString Tprogramform::ExportFolder() {
@@ -365,6 +383,8 @@ void Tprogramform::Image11Click() {
 }
 
 void Tprogramform::Image9Click() {
+  // Built before the export's steps, which propose it a name.
+  SaveDialogPDF.get();
   ExportPdf([this]() -> std::optional<QString> {
     if (!SaveDialogPDF->Execute()) return std::nullopt;
     return SaveDialogPDF->FileName();
@@ -397,7 +417,9 @@ void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& choo
   // From now on, for the rest of the run.
   toolkit::FormatSettings().DateSeparator = ' ';
   done(7);
-  SaveDialogPDF->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
+  // The name is proposed to the dialog only where there is one: the command line has none.
+  if (widgets::TSaveDialog* dialog = SaveDialogPDF.IfBuilt())
+    dialog->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
                              widgets::FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
   done(8);
   if (const std::optional<QString> file = chooseFile()) {
@@ -452,12 +474,15 @@ void Tprogramform::BindField(engine::TTextField& model, widgets::TFlatEdit& edit
 void Tprogramform::MirrorChart() { Chart1->AssignModel(engine_.Chart1); }
 
 void Tprogramform::BindEngine() {
-  for (engine::TAnswerButton* model : engine_.Buttons()) {
-    auto* button = findChild<widgets::TFlatRadioButton*>(QString::fromStdString(model->Name()));
-    if (!button) throw toolkit::Exception("Tprogramform --no widget for " + model->Name());
-    model->OnChange = [button](engine::TAnswerButton& sender) { button->setChecked(sender.Checked()); };
-    model->OnChange(*model);
-    button->SetOnClick([model] { widgets::GuardedCall([model] { model->Click(); }); });
+  // The sheet alone has no answer buttons: the command line sets the models.
+  if (parts_ == fpWindow) {
+    for (engine::TAnswerButton* model : engine_.Buttons()) {
+      auto* button = findChild<widgets::TFlatRadioButton*>(QString::fromStdString(model->Name()));
+      if (!button) throw toolkit::Exception("Tprogramform --no widget for " + model->Name());
+      model->OnChange = [button](engine::TAnswerButton& sender) { button->setChecked(sender.Checked()); };
+      model->OnChange(*model);
+      button->SetOnClick([model] { widgets::GuardedCall([model] { model->Click(); }); });
+    }
   }
   BindField(engine_.EditNOM, *EditNOM, true);
   BindField(engine_.EditPRENOM, *EditPRENOM, true);

@@ -3,6 +3,7 @@
 // score chart and the row of picture buttons with the program's commands.
 
 #include "engine/PatientSummary.h"
+#include "app/OnDemand.h"
 #include "engine/ScoreEngine.h"
 #include "widgets/FlatControls.h"
 #include "widgets/HelpViewer.h"
@@ -37,7 +38,11 @@ class Tprogramform : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Tprogramform(QWidget* parent = nullptr);
+  // fpSheet builds only what the export's sheet needs (the identity fields, the
+  // charts without their pictures, the snapshot holder; the template when first
+  // used) and shows nothing: the command line's export.
+  enum TParts { fpWindow, fpSheet };
+  explicit Tprogramform(QWidget* parent = nullptr, TParts parts = fpWindow);
   ~Tprogramform() override;
 
   // Handlers.
@@ -105,8 +110,8 @@ class Tprogramform : public QWidget {
   widgets::TScoreChart* Chart1 = nullptr;
   widgets::TScoreChart* Chart2 = nullptr;
   widgets::TImage* ImageCopy = nullptr;
-  // The file dialog of the export.
-  widgets::TSaveDialog* SaveDialogPDF = nullptr;
+  // The file dialog of the export, built when first asked for.
+  TOnDemand<widgets::TSaveDialog> SaveDialogPDF{[this] { return BuildSaveDialogPDF(); }};
 
   // Picture buttons.
   widgets::TImage* Image5 = nullptr;
@@ -154,6 +159,7 @@ class Tprogramform : public QWidget {
   void BuildFooter();
   void BuildTabOrder();
   void BuildExport();
+  widgets::TSaveDialog* BuildSaveDialogPDF();
   static QString ExportFolder();
   void BindEngine();
   // Names and roles for screen readers, the commands' keys, the age hints.
@@ -163,6 +169,7 @@ class Tprogramform : public QWidget {
   void BindField(engine::TTextField& model, widgets::TFlatEdit& edit, bool editable);
   void MirrorChart();
 
+  const TParts parts_;
   engine::TScoreEngine engine_;
   widgets::TMagnetic* magnetic_ = nullptr;
   widgets::THelpViewer help_;

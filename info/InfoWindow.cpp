@@ -112,7 +112,8 @@ widgets::TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& boun
 }
 
 widgets::TImage* TInfoWindow::AddDisc(const QRect& bounds) {
-  auto* disc = new widgets::TImage(this, GreyDiscPicture(bounds.size()), bounds);
+  // Drawn when the window first paints: the window is built at start, shown later.
+  auto* disc = new widgets::TImage(this, [size = bounds.size()] { return GreyDiscPicture(size); }, bounds);
   disc->setObjectName(QStringLiteral("ImageDisc"));
   disc->setAccessibleName(QString::fromUtf8("Disque gris décoratif"));
   return disc;
@@ -123,7 +124,7 @@ widgets::TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner
   footer->setObjectName(QStringLiteral("GradPan1"));
   footer->setGeometry(band);
   footer->SetColor(widgets::ToQColor(kInfoGold));
-  auto* picture = new widgets::TImage(footer, BannerPicture(banner.size()), banner);
+  auto* picture = new widgets::TImage(footer, [size = banner.size()] { return BannerPicture(size); }, banner);
   picture->setObjectName(QStringLiteral("ImageBanner"));
   picture->setAccessibleName(QStringLiteral("KESTRAVO"));
   footer->setAccessibleName(QString::fromUtf8("Bandeau KESTRAVO"));

@@ -302,6 +302,24 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
       uint8_t* dst = target.ScanLine(y);
       for (int32_t x = 0; x < width_; ++x) WriteIndex(dst, x, dstBits, nearest.Find(Pixel(x, y)));
     }
+  } else if (StorageBits(format_) == 32 && format == TPixelFormat::pf24bit) {
+    // Blue, green, red kept, the fourth byte dropped: every sheet's chart and
+    // banner go through here on their way to JPEG.
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint8_t* src = ScanLine(y);
+      uint8_t* dst = target.ScanLine(y);
+      for (int32_t x = 0; x < width_; ++x, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+      }
+    }
+  } else if (!IsIndexed(format_)) {
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint8_t* src = ScanLine(y);
+      uint8_t* dst = target.ScanLine(y);
+      for (int32_t x = 0; x < width_; ++x) WriteDirect(dst, x, format, ReadDirect(src, x, format_));
+    }
   } else {
     for (int32_t y = 0; y < height_; ++y) {
       uint8_t* dst = target.ScanLine(y);

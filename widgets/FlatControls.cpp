@@ -576,7 +576,24 @@ TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds)
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+TImage::TImage(QWidget* parent, std::function<QImage()> draw, const QRect& bounds)
+    : QWidget(parent), draw_(std::move(draw)) {
+  setGeometry(bounds);
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+const QImage& TImage::Picture() const {
+  if (draw_) {
+    // Taken out first: a failed drawing is not tried again at every paint.
+    const std::function<QImage()> draw = std::move(draw_);
+    draw_ = nullptr;
+    picture_ = draw();
+  }
+  return picture_;
+}
+
 void TImage::SetPicture(const QImage& picture) {
+  draw_ = nullptr;
   picture_ = picture;
   update();
 }
@@ -594,9 +611,10 @@ void TImage::Click() {
 
 void TImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!picture_.isNull()) {
-    const QSize size = picture_.size() / picture_.devicePixelRatio();
-    painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture_);
+  const QImage& picture = Picture();
+  if (!picture.isNull()) {
+    const QSize size = picture.size() / picture.devicePixelRatio();
+    painter.drawImage(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
   }
   if (keyboardFocus_ && hasFocus()) DrawFocusMark(painter, rect(), ToQColor(5755391), true);
 }

@@ -224,7 +224,10 @@ class TImage : public QWidget {
   Q_OBJECT
  public:
   TImage(QWidget* parent, const QImage& picture, const QRect& bounds);
-  const QImage& Picture() const { return picture_; }
+  // The picture drawn by draw when first painted or asked for: a window not
+  // shown at start pays nothing for it.
+  TImage(QWidget* parent, std::function<QImage()> draw, const QRect& bounds);
+  const QImage& Picture() const;
   // A null image empties the holder.
   void SetPicture(const QImage& picture);
   // A button is reached by Tab (a click leaves the focus where it was) and
@@ -249,7 +252,8 @@ class TImage : public QWidget {
 
  private:
   bool keyboardFocus_ = false;
-  QImage picture_;
+  mutable QImage picture_;
+  mutable std::function<QImage()> draw_;
   bool button_ = false;
   bool pressed_ = false;
 };

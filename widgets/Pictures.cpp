@@ -6,6 +6,9 @@
 #include <QSvgRenderer>
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 // The resources live in a static library: nothing would pull them into the
 // program without this reference.
@@ -39,6 +42,8 @@ const TPictureInfo& Info(TPicture picture) {
   return kPictures.at(static_cast<size_t>(picture));
 }
 
+QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment);
+
 }  // namespace
 
 QSize PictureSize(TPicture picture) {
@@ -53,6 +58,22 @@ QString PictureResource(TPicture picture) {
 QImage RenderPicture(TPicture picture) { return RenderPicture(picture, PictureSize(picture)); }
 
 QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignment) {
+  // Each picture is drawn once per size and placing: the windows and the sheets share the copies.
+  static std::mutex guard;
+  static std::map<std::tuple<TPicture, int, int, int>, QImage> drawn;
+  const auto key = std::make_tuple(picture, size.width(), size.height(), static_cast<int>(alignment));
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
+  }
+  QImage image = DrawPicture(picture, size, alignment);
+  const std::lock_guard<std::mutex> lock(guard);
+  return drawn.emplace(key, std::move(image)).first->second;
+}
+
+namespace {
+
+QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment) {
   static const bool initialised = (InitPictureResources(), true);
   (void)initialised;
   QSvgRenderer renderer(PictureResource(picture));
@@ -76,6 +97,8 @@ QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignmen
   renderer.render(&painter, QRectF(QPointF(x, y), fitted));
   return image;
 }
+
+}  // namespace
 
 QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
 

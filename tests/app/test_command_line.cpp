@@ -33,10 +33,12 @@ struct TRun {
 QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
 
 // The program as a patient-record system would start it: no display at all;
-// through the shell line given, where "$@" is the program and its arguments.
-TRun RunProgram(const QStringList& arguments, const QString& shellLine = {}) {
+// through the shell line given, where "$@" is the program and its arguments;
+// extra settles variables of its environment.
+TRun RunProgram(const QStringList& arguments, const QString& shellLine = {}, const QProcessEnvironment& extra = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : extra.keys()) environment.insert(name, extra.value(name));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -142,6 +144,26 @@ TEST_F(CommandLine, TheErrorNamesTheFileWithTheLettersOfItsName) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err.toStdString(), "Impossible de créer le fichier " + file.toStdString() + "\n");
   EXPECT_TRUE(fs::is_empty(dir.toStdString()));
+}
+
+TEST_F(CommandLine, WritesTheSheetAndNothingElse) {
+  // The user's configuration and home are folders of their own: the sheet is
+  // the only file the run may leave anywhere.
+  const QString config = dir + QStringLiteral("/config");
+  const QString home = dir + QStringLiteral("/home");
+  const QString out = dir + QStringLiteral("/out");
+  for (const QString& folder : {config, home, out}) ASSERT_TRUE(QDir().mkpath(folder));
+  QProcessEnvironment extra;
+  extra.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  extra.insert(QStringLiteral("HOME"), home);
+  const QString file = out + QStringLiteral("/fiche.pdf");
+  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont"}, {}, extra);
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(testsupport::PdfIsValid(file.toStdString()));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.toStdString()))
+    if (!entry.is_directory()) left.push_back(entry.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{file.toStdString()});
 }
 
 TEST_F(CommandLine, HelpPrintsTheUsageInFrench) {

@@ -181,6 +181,62 @@ TEST_F(Export, TheHiddenComponentsLieBeyondTheWindowAsDesigned) {
   EXPECT_EQ(form->SaveDialogPDF->windowTitle(), QString::fromUtf8(" Cr\xC3\xA9" "er un document PDF"));
 }
 
+TEST_F(Export, TheFileDialogIsBuiltWhenExporterIsFirstUsed) {
+  // Nothing of the dialog at start: no dialog, no file model and its thread.
+  EXPECT_EQ(form->findChild<kestravo::widgets::TSaveDialog*>(), nullptr);
+  EXPECT_EQ(form->findChild<QFileSystemModel*>(), nullptr);
+  const std::string target = dir + "/fiche.pdf";
+  {
+    auto answers = SaveAs(target);
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  auto* dialog = form->findChild<kestravo::widgets::TSaveDialog*>(QStringLiteral("SaveDialogPDF"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(form->SaveDialogPDF.get(), dialog);
+  // The second export shows the same dialog again, with the name proposed anew.
+  form->EditNOM->SetText(QStringLiteral("Martin"));
+  {
+    auto answers = SaveAs(dir + "/autre.pdf");
+    ClickExport();
+  }
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].ProposedName, QStringLiteral("MARTIN Guillaume_") + TodayWithBlanks() + QStringLiteral(".pdf"));
+  EXPECT_EQ(form->findChildren<kestravo::widgets::TSaveDialog*>().size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/autre.pdf")));
+}
+
+TEST_F(Export, TheSheetAloneBuildsNothingTheWindowShowsAndWritesTheSameBytes) {
+  Tprogramform sheet(nullptr, Tprogramform::fpSheet);
+  // No picture, label, answer button or dialog: the snapshot holder is the only picture holder.
+  EXPECT_EQ(sheet.findChildren<kestravo::widgets::TImage*>(), QList<kestravo::widgets::TImage*>{sheet.ImageCopy});
+  EXPECT_TRUE(sheet.findChildren<kestravo::widgets::TLabel*>().isEmpty());
+  EXPECT_TRUE(sheet.findChildren<kestravo::widgets::TFlatRadioButton*>().isEmpty());
+  EXPECT_EQ(sheet.findChild<QFileDialog*>(), nullptr);
+  EXPECT_TRUE(sheet.Chart1->BackImage().isNull());
+  EXPECT_FALSE(sheet.isVisible());
+
+  // The same patient in both, answered through the engine as the command line does.
+  for (Tprogramform* f : {form.get(), &sheet}) {
+    f->Engine().FlatRadioButton1Click(f);
+    f->EditNOM->SetText(QStringLiteral("Durand"));
+    f->EditNAISSANCE->SetText(QStringLiteral("02/03/1931"));
+    f->Engine().FlatRadioButton7.SetChecked(true);
+    f->Engine().RadioButton3.SetChecked(true);
+  }
+  ASSERT_EQ(sheet.Sheet().Score, form->Sheet().Score);
+  const std::string fromWindow = dir + "/fenetre.pdf";
+  const std::string fromSheet = dir + "/seule.pdf";
+  form->ExportPdf([&fromWindow] { return std::optional<QString>(QString::fromStdString(fromWindow)); });
+  sheet.ExportPdf([&fromSheet] { return std::optional<QString>(QString::fromStdString(fromSheet)); });
+  EXPECT_EQ(sheet.findChild<QFileDialog*>(), nullptr);
+  // The two may be written on either side of a second.
+  const std::regex modDate(R"(/ModDate \(D:\d{14}\))");
+  const std::string bytes = std::regex_replace(ReadFileBytes(fromWindow), modDate, "");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(std::regex_replace(ReadFileBytes(fromSheet), modDate, ""), bytes);
+}
+
 TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   form->move(37, 23);
   const std::string target = dir + "/fiche.pdf";

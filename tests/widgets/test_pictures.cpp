@@ -1,6 +1,8 @@
 #include "widgets/Pictures.h"
 #include "tests/support/Files.h"
 
+#include "widgets/FlatControls.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -169,4 +171,49 @@ TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
   for (int x = 152; x < 617; ++x)
     for (int y = 7; y < 66; ++y) dark += qGray(footer.pixel(x, y)) < 120;
   EXPECT_GT(dark, 200);
+}
+
+TEST(Pictures, EachSizeIsDrawnOnceAndKept) {
+  const QImage first = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 89));
+  const QImage again = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 89));
+  // The kept drawing itself, not a second one.
+  EXPECT_EQ(first.constBits(), again.constBits());
+  const QImage own = RenderPicture(kestravo::widgets::TPicture::Banner);
+  EXPECT_EQ(own.size(), QSize(465, 59));
+  EXPECT_NE(own.constBits(), first.constBits());
+  // A caller drawing on its copy leaves the kept one as it was.
+  QImage mine = RenderPicture(kestravo::widgets::TPicture::ButtonNew);
+  mine.fill(Qt::red);
+  EXPECT_EQ(qAlpha(RenderPicture(kestravo::widgets::TPicture::ButtonNew).pixel(0, 0)), 0);
+}
+
+TEST(Pictures, AHolderDrawsItsPictureWhenFirstPaintedOrAskedFor) {
+  QWidget window;
+  const QRect bounds(0, 0, 107, 37);  // the window's box, wider than the sign
+  int draws = 0;
+  kestravo::widgets::TImage empty(&window, QImage(), bounds);
+  kestravo::widgets::TImage holder(
+      &window, [&draws] { ++draws; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+  EXPECT_EQ(draws, 0);
+  // Painted: drawn once, and what it paints is the picture.
+  const QImage painted = holder.grab().toImage();
+  EXPECT_EQ(draws, 1);
+  EXPECT_NE(painted, empty.grab().toImage());
+  EXPECT_EQ(holder.Picture().size(), QSize(44, 37));
+  holder.grab();
+  EXPECT_EQ(draws, 1);
+
+  // Asked for before any paint: drawn then; a picture set replaces the drawing to come.
+  int later = 0;
+  kestravo::widgets::TImage asked(
+      &window, [&later] { ++later; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+  EXPECT_EQ(asked.Picture().size(), QSize(44, 37));
+  EXPECT_EQ(later, 1);
+  int never = 0;
+  kestravo::widgets::TImage replaced(
+      &window, [&never] { ++never; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+  replaced.SetPicture(QImage());
+  EXPECT_TRUE(replaced.Picture().isNull());
+  replaced.grab();
+  EXPECT_EQ(never, 0);
 }
