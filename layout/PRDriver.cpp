@@ -20,6 +20,11 @@ std::string FileCreateMessage(const std::string& fileName) {
   return "Impossible de cr\xE9" "er le fichier " + fileName;
 }
 
+// The toolkit's message, with the system's reason for a caller that shows it.
+toolkit::EFCreateError FileCreateError(const std::string& fileName, int systemError) {
+  return toolkit::EFCreateError(FileCreateMessage(fileName), systemError);
+}
+
 // Writes a file so that it is either complete or not there at all: into a
 // temporary file beside the target, flushed to the disk, then renamed over it.
 // fileName is the ANSI form for the messages, systemName the file system's (UTF-8).
@@ -47,10 +52,10 @@ void WriteFileReplacing(const std::string& fileName, const std::string& systemNa
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) throw toolkit::EFCreateError(FileCreateMessage(fileName));
+  if (base.empty()) throw FileCreateError(fileName, EISDIR);
   // A file the user may not write stays as it is, as it would if opened for writing.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    throw toolkit::EFCreateError(FileCreateMessage(fileName));
+    throw FileCreateError(fileName, errno);
   }
 
   // Hidden, and short enough for the longest name the target itself may have
@@ -61,7 +66,7 @@ void WriteFileReplacing(const std::string& fileName, const std::string& systemNa
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) throw toolkit::EFCreateError(FileCreateMessage(fileName));
+  if (fd < 0) throw FileCreateError(fileName, errno);
   ::close(fd);
   const std::string temporary(buffer.data());
 
@@ -70,8 +75,8 @@ void WriteFileReplacing(const std::string& fileName, const std::string& systemNa
     try {
       file = std::make_unique<toolkit::TFileStream>(toolkit::TFileStream::TSystemName{temporary},
                                                     toolkit::TFileMode::fmOpenReadWrite);
-    } catch (const toolkit::EFOpenError&) {
-      throw toolkit::EFCreateError(FileCreateMessage(fileName));
+    } catch (const toolkit::EFOpenError& error) {
+      throw FileCreateError(fileName, error.SystemError());
     }
     if (filter) {
       std::unique_ptr<toolkit::TStream> filtered = filter(*file);
@@ -96,7 +101,7 @@ void WriteFileReplacing(const std::string& fileName, const std::string& systemNa
       mode = 0666 & ~mask;
     }
     ::chmod(temporary.c_str(), mode);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throw toolkit::EFCreateError(FileCreateMessage(fileName));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throw FileCreateError(fileName, errno);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

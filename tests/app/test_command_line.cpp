@@ -11,7 +11,12 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <regex>
 
 namespace kestravo::app::apptest {
@@ -26,16 +31,23 @@ struct TRun {
 
 QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
 
-// The program as a patient-record system would start it: no display at all.
-TRun RunProgram(const QStringList& arguments) {
+// The program as a patient-record system would start it: no display at all;
+// `wrapper` (a command and its arguments) starts it when given, and `change`
+// adjusts the environment.
+TRun RunProgram(const QStringList& arguments, const QStringList& wrapper = {},
+                const std::function<void(QProcessEnvironment&)>& change = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+  if (change) change(environment);
   process.setProcessEnvironment(environment);
-  process.start(Program(), arguments);
+  if (wrapper.isEmpty())
+    process.start(Program(), arguments);
+  else
+    process.start(wrapper.front(), wrapper.mid(1) + QStringList{Program()} + arguments);
   TRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -112,6 +124,109 @@ TEST_F(CommandLine, HelpPrintsTheUsageInFrench) {
   EXPECT_TRUE(run.Err.isEmpty());
 }
 
+TEST_F(CommandLine, ShortHelpAndVersionAnswerWhereverTheyStand) {
+  const TRun help = RunProgram({"--help"});
+  for (const QStringList& arguments : {QStringList{"-h"}, QStringList{"--pdf", "x.pdf", "-h"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const TRun run = RunProgram(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, help.Out);
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("-h, --help"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty());
+  }
+  for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--pdf", "x.pdf", "--version"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const TRun run = RunProgram(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, QStringLiteral("KESTRAVO 3.2\n"));
+    EXPECT_TRUE(run.Err.isEmpty());
+  }
+  EXPECT_FALSE(fs::exists(dir.toStdString() + "/x.pdf"));
+}
+
+TEST_F(CommandLine, ALeapDayIsACalendarDate) {
+  const QString file = dir + QStringLiteral("/bissextile.pdf");
+  const TRun run = RunProgram({"--pdf", file, "--naissance", "29/02/2024", "--examen", "31/12/2026"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const std::string text = testsupport::PdfToText(file.toStdString(), true);
+  for (const char* expected : {"29/02/2024", "31/12/2026"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// The window shows "Impossible de créer le fichier <name>" alone; standard
+// error adds the system's reason, and a write error the file.
+TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
+  const std::string folder = dir.toStdString();
+  fs::create_directory(folder + "/dossier.pdf");
+  testsupport::WriteFileBytes(folder + "/texte", "x");
+  fs::create_directory(folder + "/lecture");
+  fs::permissions(folder + "/lecture", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(folder + "/montage");
+  // The administrator writes anywhere: the case without rights runs as nobody.
+  const QStringList asUser = ::geteuid() == 0 ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+                                              : QStringList{};
+  // A small file system of its own, in a mount namespace of its own.
+  const auto mounted = [&](const QString& options) {
+    return QStringList{"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                       "mount -t tmpfs -o " + options + " tmpfs \"$0\" && exec \"$@\"", dir + "/montage"};
+  };
+  const bool canMount = RunProgram({"--version"}, mounted(QStringLiteral("size=8k"))).Status == 0;
+  const struct {
+    QString File;
+    QStringList Wrapper;
+    QString Message;  // the whole of standard error
+  } cases[] = {
+      {dir + "/absent/fiche.pdf", {},
+       QString::fromUtf8("Impossible de créer le fichier %1/absent/fiche.pdf : le dossier « %1/absent » n'existe pas\n")},
+      {dir + "/dossier.pdf", {}, QString::fromUtf8("Impossible de créer le fichier %1/dossier.pdf : un dossier porte ce nom\n")},
+      {dir + "/texte/fiche.pdf", {},
+       QString::fromUtf8("Impossible de créer le fichier %1/texte/fiche.pdf : un élément du chemin n'est pas un dossier\n")},
+      {dir + "/lecture/fiche.pdf", asUser,
+       QString::fromUtf8("Impossible de créer le fichier %1/lecture/fiche.pdf : vous n'avez pas le droit d'écrire à cet "
+                         "endroit\n")},
+      {dir + "/montage/fiche.pdf", mounted(QStringLiteral("ro")),
+       QString::fromUtf8("Impossible de créer le fichier %1/montage/fiche.pdf : le système de fichiers est en lecture "
+                         "seule\n")},
+      {dir + "/montage/fiche.pdf", mounted(QStringLiteral("size=8k")),
+       QString::fromUtf8("Erreur d'écriture dans le flux du fichier %1/montage/fiche.pdf : le disque est plein\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.Wrapper.join(' ') + QLatin1Char(' ') + c.File).toStdString());
+    if (c.Wrapper.contains(QStringLiteral("unshare")) && !canMount) {
+      std::cout << "no mount namespace here (unshare --user --mount): " << c.File.toStdString() << " not tried\n";
+      continue;
+    }
+    const TRun run = RunProgram({"--pdf", c.File}, c.Wrapper);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, c.Message.arg(dir)) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().lexically_relative(folder));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dossier.pdf", "lecture", "montage", "texte"}));
+}
+
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
+  const QString expected = QString::fromUtf8(
+      "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible (DISPLAY ou WAYLAND_DISPLAY) ; "
+      "kestravo --help pour l'export sans fenêtre\n");
+  const std::function<void(QProcessEnvironment&)> environments[] = {
+      // Nothing set at all, as in a text console.
+      [](QProcessEnvironment& e) { e.remove(QStringLiteral("QT_QPA_PLATFORM")); },
+      [](QProcessEnvironment&) {},
+      // A display that is not there: Qt's own failure, ended the same way.
+      [](QProcessEnvironment& e) { e.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97")); },
+  };
+  for (const auto& environment : environments) {
+    const TRun run = RunProgram({}, {}, environment);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, expected) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+  }
+}
+
 TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
   const QString file = dir + QStringLiteral("/fiche.pdf");
   const struct {
@@ -120,6 +235,16 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
   } cases[] = {
       {{"--pdf", file, "--age", "80"}, "Option inconnue : --age"},
       {{"--pdf", file, "--nom"}, "Valeur manquante apr\xC3\xA8s --nom"},
+      {{"--pdf", "--nom", "Dupont"}, "Valeur manquante après --pdf\n"},
+      {{"--pdf", file, "--nom", "--oui", "C"}, "Valeur manquante après --nom\n"},
+      {{"--pdf", file, "--prenom", "--examen", "01/01/2026"}, "Valeur manquante après --prenom\n"},
+      {{"--pdf", file, "--naissance", "31/02/2024"}, "Date inexistante après --naissance : « 31/02/2024 »\n"},
+      {{"--pdf", file, "--naissance", "29/02/2023"}, "Date inexistante après --naissance : « 29/02/2023 »\n"},
+      {{"--pdf", file, "--examen", "99/99/9999"}, "Date inexistante après --examen : « 99/99/9999 »\n"},
+      {{"--pdf", file, "--examen", "00/01/2026"}, "Date inexistante après --examen : « 00/01/2026 »\n"},
+      {{"--pdf", file, "--examen", "31/04/2026"}, "Date inexistante après --examen : « 31/04/2026 »\n"},
+      {{"--pdf", file, "--naissance", "01/13/1950"}, "Date inexistante après --naissance : « 01/13/1950 »\n"},
+      {{"--pdf", file, "--naissance", "01/01/0000"}, "Date inexistante après --naissance : « 01/01/0000 »\n"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire"},
       {{"--pdf", ""}, "Nom de fichier vide apr\xC3\xA8s --pdf"},
       {{"--pdf", file, "--nom", "A", "--nom", "B"}, "Option donn\xC3\xA9" "e deux fois : --nom"},
