@@ -144,6 +144,25 @@ TEST_F(CommandLine, ShortHelpAndVersionAnswerWhereverTheyStand) {
   EXPECT_FALSE(fs::exists(dir.toStdString() + "/x.pdf"));
 }
 
+// The help file, the README and the manual page describe every option the
+// usage gives, and the usage every option the program takes.
+TEST_F(CommandLine, TheHelpTheReadmeAndTheManualPageNameEveryOption) {
+  const std::string source = std::getenv("KESTRAVO_SOURCE_DIR");
+  const TRun usage = RunProgram({"--help"});
+  for (const char* file : {"/app/help/Kestravo.html", "/README.md", "/packaging/kestravo.1.in"}) {
+    std::string text = testsupport::ReadFileBytes(source + file);
+    ASSERT_FALSE(text.empty()) << file;
+    // The manual page writes a dash as \-.
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "-h", "--help", "--version"}) {
+      EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|[^-a-z])") + option + "([^-a-z]|$)")))
+          << file << " " << option;
+      EXPECT_TRUE(usage.Out.contains(QLatin1String(option))) << option;
+    }
+  }
+  EXPECT_NE(testsupport::ReadFileBytes(source + "/app/help/Kestravo.html").find("ligne de commande"), std::string::npos);
+}
+
 TEST_F(CommandLine, ALeapDayIsACalendarDate) {
   const QString file = dir + QStringLiteral("/bissextile.pdf");
   const TRun run = RunProgram({"--pdf", file, "--naissance", "29/02/2024", "--examen", "31/12/2026"});
