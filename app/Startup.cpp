@@ -33,10 +33,9 @@ TApplicationSetup::TApplicationSetup()
 TApplicationSetup::~TApplicationSetup() = default;
 
 std::unique_ptr<TApplicationSetup> PrepareApplication() {
-  // The name is the class of the windows (WM_CLASS), as the desktop entry's
-  // StartupWMClass says; the titles keep the name with the version.
-  QApplication::setApplicationName(QStringLiteral("KESTRAVO"));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(widgets::kApplicationTitle));
+  // The title is also the windows' class (WM_CLASS), as the desktop entry's
+  // StartupWMClass says. A display name of its own would end every title.
+  QApplication::setApplicationName(QString::fromUtf8(widgets::kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral("3.2"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kestravo"));
   InitIconResources();
