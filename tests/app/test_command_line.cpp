@@ -138,7 +138,7 @@ TEST_F(CommandLine, ShortHelpAndVersionAnswerWhereverTheyStand) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     const TRun run = RunProgram(arguments);
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, QStringLiteral("KESTRAVO 3.2\n"));
+    EXPECT_EQ(run.Out.toStdString(), "KESTRAVO 3.2\n");
     EXPECT_TRUE(run.Err.isEmpty());
   }
   EXPECT_FALSE(fs::exists(dir.toStdString() + "/x.pdf"));
@@ -218,7 +218,7 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
     }
     const TRun run = RunProgram({"--pdf", c.File}, c.Wrapper);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, c.Message.arg(dir)) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.toStdString(), c.Message.arg(dir).toStdString());
     EXPECT_TRUE(run.Out.isEmpty());
   }
   std::vector<std::string> left;
@@ -241,7 +241,7 @@ TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
   for (const auto& environment : environments) {
     const TRun run = RunProgram({}, {}, environment);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, expected) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.toStdString(), expected.toStdString());
     EXPECT_TRUE(run.Out.isEmpty());
   }
 }
