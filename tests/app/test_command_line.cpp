@@ -227,6 +227,16 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
   EXPECT_EQ(left, (std::vector<std::string>{"dossier.pdf", "lecture", "montage", "texte"}));
 }
 
+// A display number no X server listens on, by path or in the abstract namespace
+// (other tests' servers may run meanwhile).
+QString FreeDisplay() {
+  const std::string sockets = testsupport::ReadFileBytes("/proc/net/unix");
+  for (int n = 60000;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!fs::exists(socket) && sockets.find(socket + "\n") == std::string::npos) return QStringLiteral(":%1").arg(n);
+  }
+}
+
 TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
   const QString expected = QString::fromUtf8(
       "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible (DISPLAY ou WAYLAND_DISPLAY) ; "
@@ -236,7 +246,7 @@ TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
       [](QProcessEnvironment& e) { e.remove(QStringLiteral("QT_QPA_PLATFORM")); },
       [](QProcessEnvironment&) {},
       // A display that is not there: Qt's own failure, ended the same way.
-      [](QProcessEnvironment& e) { e.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97")); },
+      [](QProcessEnvironment& e) { e.insert(QStringLiteral("DISPLAY"), FreeDisplay()); },
   };
   for (const auto& environment : environments) {
     const TRun run = RunProgram({}, {}, environment);
