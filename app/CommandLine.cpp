@@ -6,8 +6,11 @@
 #include "widgets/ErrorDisplay.h"
 #include "toolkit/Exception.h"
 
+#include <QDate>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -44,6 +47,39 @@ bool IsCompleteDate(const QString& text) {
   return date.match(text).hasMatch();
 }
 
+// A complete date that the calendar has (the window takes any digits).
+bool IsCalendarDate(const QString& text) {
+  return QDate::isValid(text.mid(6, 4).toInt(), text.mid(3, 2).toInt(), text.mid(0, 2).toInt());
+}
+
+// "--pdf --nom": the next word is an option, not a value.
+bool LooksLikeOption(const QString& text) { return text.startsWith(QStringLiteral("--")) || text == QStringLiteral("-h"); }
+
+// Why the system refused the file, in French, for the end of the toolkit's message.
+QString SystemReason(int error, const QString& file) {
+  switch (error) {
+    case 0: return {};
+    case ENOENT:
+      if (!QFileInfo(QFileInfo(file).path()).isDir())
+        return Utf8("le dossier « ") + QFileInfo(file).path() + Utf8(" » n'existe pas");
+      return Utf8("ce dossier n'accepte pas de fichier");
+    case ENOTDIR: return Utf8("un élément du chemin n'est pas un dossier");
+    case EACCES:
+    case EPERM: return Utf8("vous n'avez pas le droit d'écrire à cet endroit");
+    case EROFS: return Utf8("le système de fichiers est en lecture seule");
+    case ENOSPC:
+    case EDQUOT: return Utf8("le disque est plein");
+    case EISDIR: return Utf8("un dossier porte ce nom");
+    case ENAMETOOLONG: return Utf8("le nom est trop long");
+    case EFBIG: return Utf8("le fichier dépasse la taille permise");
+    case EIO: return Utf8("erreur d'entrée-sortie du disque");
+    case ELOOP: return Utf8("les liens symboliques du chemin forment une boucle");
+    case EPIPE: return Utf8("le programme qui lisait la sortie l'a fermée");
+    case EBADF: return Utf8("la sortie n'est pas ouverte en écriture");
+    default: return Utf8("erreur du système n° ") + QString::number(error);
+  }
+}
+
 }  // namespace
 
 QString CommandLineUsage() {
@@ -75,7 +111,8 @@ QString CommandLineUsage() {
       "                        Sc sexe f\xC3\xA9minin\n"
       "  --texte               r\xC3\xA9sum\xC3\xA9 en texte, \xC3\xA0 coller dans le dossier du patient\n"
       "  --json                le m\xC3\xAAme r\xC3\xA9sum\xC3\xA9 en un objet JSON, pour un logiciel de dossier\n"
-      "  --help                affiche cette aide\n"
+      "  -h, --help            affiche cette aide\n"
+      "  --version             affiche la version\n"
       "\n"
       "En cas d'erreur, le message est \xC3\xA9" "crit sur la sortie d'erreur, le statut\n"
       "de sortie est 1 et aucun fichier n'est \xC3\xA9" "crit.\n"
@@ -83,11 +120,17 @@ QString CommandLineUsage() {
       "\xC3\xA9" "crit sur la sortie d'erreur ; le statut de sortie reste 0.\n");
 }
 
+QString CommandLineVersion() { return QStringLiteral("KESTRAVO " KESTRAVO_VERSION); }
+
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine result;
   if (arguments.isEmpty()) return result;
-  if (arguments.contains(QStringLiteral("--help"))) {
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
     result.Kind = TCommandLine::clHelp;
+    return result;
+  }
+  if (arguments.contains(QStringLiteral("--version"))) {
+    result.Kind = TCommandLine::clVersion;
     return result;
   }
   TCommandLineExport request;
@@ -114,7 +157,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     } else {
       return Failure(Utf8("Option inconnue : ") + option + Utf8(" (voir kestravo --help)"));
     }
-    if (i + 1 >= arguments.size()) return Failure(Utf8("Valeur manquante apr\xC3\xA8s ") + option);
+    if (i + 1 >= arguments.size() || LooksLikeOption(arguments[i + 1]))
+      return Failure(Utf8("Valeur manquante apr\xC3\xA8s ") + option);
     if (target->has_value()) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
     *target = arguments[++i];
   }
@@ -137,6 +181,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (value->has_value() && !IsCompleteDate(**value))
       return Failure(Utf8("Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s ") + QLatin1String(option) +
                      Utf8(" : \xC2\xAB ") + **value + Utf8(" \xC2\xBB (attendu JJ/MM/AAAA)"));
+  for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
+    if (value->has_value() && !IsCalendarDate(**value))
+      return Failure(Utf8("Date inexistante après ") + QLatin1String(option) + Utf8(" : « ") + **value +
+                     Utf8(" »"));
   if (oui) {
     std::vector<std::string> keys;
     if (!oui->isEmpty()) {
@@ -201,6 +249,15 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     std::fputs(summary.c_str(), stdout);
     std::fflush(stdout);
     return 0;
+  } catch (const toolkit::EStreamError& error) {
+    // The window shows the toolkit's message alone; here the system's reason
+    // follows it, and a write error names the file.
+    QString message = widgets::MessageText(error);
+    if (dynamic_cast<const toolkit::EWriteError*>(&error))
+      message += request.File == QStringLiteral("-") ? Utf8(" de la sortie standard") : Utf8(" du fichier ") + request.File;
+    const QString reason = SystemReason(error.SystemError(), request.File);
+    if (!reason.isEmpty()) message += Utf8(" : ") + reason;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   } catch (const toolkit::Exception& error) {
     std::fprintf(stderr, "%s\n", widgets::MessageText(error).toLocal8Bit().constData());
   } catch (const std::bad_alloc&) {

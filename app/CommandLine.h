@@ -29,7 +29,7 @@ struct TCommandLineExport {
 };
 
 struct TCommandLine {
-  enum TKind { clWindow, clHelp, clExport, clError } Kind = clWindow;
+  enum TKind { clWindow, clHelp, clExport, clError, clVersion } Kind = clWindow;
   TCommandLineExport Export;
   QString Error;  // French, for standard error
 };
@@ -39,6 +39,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 
 // The usage, in French.
 QString CommandLineUsage();
+
+// "KESTRAVO <version>", for --version.
+QString CommandLineVersion();
 
 // Runs the export in an application already created (offscreen); returns the
 // exit status: 0 on success, 1 with the message on standard error otherwise.

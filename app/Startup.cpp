@@ -11,6 +11,7 @@
 #include "sheets/Impression.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -18,6 +19,9 @@
 
 #include <cerrno>
 #include <csignal>
+
+// The resources of a static library are linked in only when named.
+static void InitIconResources() { Q_INIT_RESOURCE(icons); }
 
 namespace kestravo::app {
 
@@ -29,8 +33,13 @@ TApplicationSetup::TApplicationSetup()
 TApplicationSetup::~TApplicationSetup() = default;
 
 std::unique_ptr<TApplicationSetup> PrepareApplication() {
+  // The title is also the windows' class (WM_CLASS), as the desktop entry's
+  // StartupWMClass says. A display name of its own would end every title.
   QApplication::setApplicationName(QString::fromUtf8(widgets::kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral("3.2"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("kestravo"));
+  InitIconResources();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestravo.svg")));
   widgets::InstallFontSubstitutes();
   widgets::ApplyUserLocale(QLocale::system());
   return std::make_unique<TApplicationSetup>();

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #ifdef KESTRAVO_SANITIZER_DEFAULTS
 #include "sanitizer/SanitizerDefaults.h"
@@ -19,6 +21,42 @@ namespace {
 
 // The command line's export says nothing but its own errors.
 void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+constexpr char kNoDisplay[] =
+    "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible "
+    "(DISPLAY ou WAYLAND_DISPLAY) ; kestravo --help pour l'export sans fenêtre\n";
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// With no display to show the window on, Qt aborts after several lines.
+bool DisplayMissing() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string name = platform ? platform : "";
+  if (name.empty()) return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+  if (name.rfind("xcb", 0) == 0) return !Set("DISPLAY");
+  if (name.rfind("wayland", 0) == 0) return !Set("WAYLAND_DISPLAY");
+  return false;
+}
+
+// While the application starts: a display that cannot be reached ends the
+// program with the same one line; what else Qt says waits for the outcome.
+struct TStartMessage {
+  QtMsgType Type;
+  QByteArray Category;
+  QString Text;
+};
+std::vector<TStartMessage> startMessages;
+
+void DuringStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fputs(kNoDisplay, stderr);
+    std::_Exit(1);
+  }
+  startMessages.push_back({type, QByteArray(context.category ? context.category : ""), text});
+}
 
 }  // namespace
 
@@ -30,6 +68,9 @@ int main(int argc, char** argv) {
   switch (command.Kind) {
     case kestravo::app::TCommandLine::clHelp:
       std::fputs(kestravo::app::CommandLineUsage().toLocal8Bit().constData(), stdout);
+      return 0;
+    case kestravo::app::TCommandLine::clVersion:
+      std::printf("%s\n", kestravo::app::CommandLineVersion().toLocal8Bit().constData());
       return 0;
     case kestravo::app::TCommandLine::clError:
       std::fprintf(stderr, "%s\n", command.Error.toLocal8Bit().constData());
@@ -49,8 +90,19 @@ int main(int argc, char** argv) {
     }
     case kestravo::app::TCommandLine::clWindow: break;
   }
+  if (DisplayMissing()) {
+    std::fputs(kNoDisplay, stderr);
+    return 1;
+  }
   kestravo::app::InstallLowMemoryGuards();
+  const QtMessageHandler previous = qInstallMessageHandler(DuringStart);
   kestravo::widgets::TApplication application(argc, argv);
+  qInstallMessageHandler(previous);
+  for (const TStartMessage& message : startMessages) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.Category.constData());
+    qt_message_output(message.Type, context, message.Text);
+  }
+  startMessages.clear();
   const auto setup = kestravo::app::PrepareApplication();
   kestravo::app::TWindowSet windows;
   const kestravo::app::TQuitOnSignals quitOnSignals;

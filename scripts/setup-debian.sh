@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libqt6svg6
   libjpeg62-turbo-dev
   xvfb xauth xdotool x11-apps xclip imagemagick fonts-liberation2 fonts-dejavu-core
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian appstream x11-utils
   cups printer-driver-cups-pdf libcups2-dev
   qpdf poppler-utils mupdf-tools hyperfine
   locales python3

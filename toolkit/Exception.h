@@ -43,6 +43,13 @@ class EConvertError : public Exception {
 class EStreamError : public Exception {
  public:
   using Exception::Exception;
+  EStreamError(std::string message, int systemError) : Exception(std::move(message)), systemError_(systemError) {}
+  // The errno the system gave for the failure, 0 when none: the message stays
+  // the toolkit's, a caller may say more.
+  int SystemError() const noexcept { return systemError_; }
+
+ private:
+  int systemError_ = 0;
 };
 
 class EFCreateError : public EStreamError {

@@ -27,8 +27,8 @@ constexpr int kMaxLinks = 40;
 
 std::atomic<TTemporaryFiles> temporaryFiles{TTemporaryFiles::tfAnonymous};
 
-[[noreturn]] void CreateFailed(const std::string& fileName) {
-  throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName);
+[[noreturn]] void CreateFailed(const std::string& fileName, int systemError) {
+  throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName, systemError);
 }
 
 // Closes the descriptor it holds when it goes.
@@ -55,7 +55,7 @@ class TDescriptor {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError);
+    if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError, errno);
   }
 
  private:
@@ -88,7 +88,7 @@ class TDescriptorStream final : public TStream {
     while (done < count) {
       const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EWriteError(kWriteError);
+      if (n <= 0) throw EWriteError(kWriteError, n < 0 ? errno : ENOSPC);
       done += n;
     }
     written_ += done;
@@ -114,7 +114,7 @@ class TDescriptorStream final : public TStream {
   void Flush() {
     struct stat info {};
     if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) return;
-    if (::fsync(fd_) != 0) throw EWriteError(kWriteError);
+    if (::fsync(fd_) != 0) throw EWriteError(kWriteError, errno);
   }
 
  private:
@@ -165,12 +165,12 @@ std::string MissingEnd(std::string path, const std::string& fileName) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     const std::string destination = ReadLink(path);
-    if (destination.empty()) CreateFailed(fileName);
+    if (destination.empty()) CreateFailed(fileName, errno);
     // A relative link is read from the folder that holds it.
     const size_t slash = path.rfind('/');
     path = destination[0] == '/' || slash == std::string::npos ? destination : path.substr(0, slash + 1) + destination;
   }
-  CreateFailed(fileName);
+  CreateFailed(fileName, ELOOP);
 }
 
 // A hidden name beside the target, short enough for the longest name the
@@ -258,9 +258,9 @@ void Replace(const std::string& fileName, const std::string& target, const struc
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") CreateFailed(fileName);
+  if (base.empty() || base == "." || base == "..") CreateFailed(fileName, EISDIR);
   // A file the user may not write stays as it is, as it would if opened for writing.
-  if (old != nullptr && ::access(target.c_str(), W_OK) != 0) CreateFailed(fileName);
+  if (old != nullptr && ::access(target.c_str(), W_OK) != 0) CreateFailed(fileName, errno);
   const std::string pattern = TemporaryPattern(folder, base);
 
   // Anonymous first: a writer that dies leaves nothing behind.
@@ -269,7 +269,7 @@ void Replace(const std::string& fileName, const std::string& target, const struc
   if (temporaryFiles != TTemporaryFiles::tfNamed)
     file.Reset(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (file.Get() < 0) file.Reset(NamedTemporary(pattern, named));
-  if (file.Get() < 0) CreateFailed(fileName);
+  if (file.Get() < 0) CreateFailed(fileName, errno);
 
   try {
     TDescriptorStream stream(file.Get(), false);
@@ -295,11 +295,11 @@ void Replace(const std::string& fileName, const std::string& target, const struc
       if (named.empty() && !NameAnonymous(file.Get(), pattern, named)) {
         // No /proc and no right to link a descriptor: the bytes go into a named file.
         file.Reset(CopyToNamedTemporary(file.Get(), pattern, named));
-        if (file.Get() < 0) CreateFailed(fileName);
+        if (file.Get() < 0) CreateFailed(fileName, errno);
       }
       GiveModeAndOwner(file.Get(), previous);
       file.Close();
-      if (::rename(named.c_str(), target.c_str()) != 0) CreateFailed(fileName);
+      if (::rename(named.c_str(), target.c_str()) != 0) CreateFailed(fileName, errno);
     }
   } catch (...) {
     if (!named.empty()) ::unlink(named.c_str());
@@ -324,13 +324,13 @@ void SaveFileSafely(const std::string& fileName, const TFileWriter& write) {
 
 void SaveFileSafely(const std::string& fileName, const TFileStream::TSystemName& systemName, const TFileWriter& write) {
   const std::string& name = systemName.Utf8;
-  if (name.empty()) CreateFailed(fileName);
+  if (name.empty()) CreateFailed(fileName, ENOENT);
 
   if (const int own = OwnDescriptor(name); own >= 0) {
     const int flags = ::fcntl(own, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) CreateFailed(fileName);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) CreateFailed(fileName, EBADF);
     TDescriptor fd(::fcntl(own, F_DUPFD_CLOEXEC, 0));
-    if (fd.Get() < 0) CreateFailed(fileName);
+    if (fd.Get() < 0) CreateFailed(fileName, errno);
     WriteInto(fd, write);
     return;
   }
@@ -340,26 +340,26 @@ void SaveFileSafely(const std::string& fileName, const TFileStream::TSystemName&
     if (S_ISREG(info.st_mode)) {
       // The file the links lead to is replaced; the links stay.
       std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
-      if (!resolved) CreateFailed(fileName);
+      if (!resolved) CreateFailed(fileName, errno);
       Replace(fileName, resolved.get(), &info, write);
       return;
     }
     // A pipe or a device takes the bytes as they come; a folder, a socket or
     // a disk is no place for a document.
-    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) CreateFailed(fileName);
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) CreateFailed(fileName, S_ISDIR(info.st_mode) ? EISDIR : 0);
     int opened = -1;
     do {
       opened = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } while (opened < 0 && errno == EINTR);
     TDescriptor fd(opened);
-    if (fd.Get() < 0) CreateFailed(fileName);
+    if (fd.Get() < 0) CreateFailed(fileName, errno);
     // Replaced by something else since: nothing was written, nothing changed.
-    if (::fstat(fd.Get(), &info) != 0 || (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))) CreateFailed(fileName);
+    if (::fstat(fd.Get(), &info) != 0 || (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))) CreateFailed(fileName, 0);
     WriteInto(fd, write);
     return;
   }
   // A loop of links, a folder that cannot be searched, a name too long.
-  if (errno != ENOENT) CreateFailed(fileName);
+  if (errno != ENOENT) CreateFailed(fileName, errno);
   Replace(fileName, MissingEnd(name, fileName), nullptr, write);
 }
 

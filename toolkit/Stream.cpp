@@ -141,8 +141,9 @@ void TFileStream::Open(const std::string& path, TFileMode mode) {
     fd_ = ::open(path.c_str(), flags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName_);
-    throw EFOpenError("Impossible d'ouvrir le fichier " + fileName_);
+    const int error = errno;
+    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName_, error);
+    throw EFOpenError("Impossible d'ouvrir le fichier " + fileName_, error);
   }
 }
 
@@ -169,7 +170,8 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   while (done < count) {
     const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError(kWriteError);
+    // Nothing written and no error: the disk has no room left.
+    if (n <= 0) throw EWriteError(kWriteError, n < 0 ? errno : ENOSPC);
     done += n;
   }
   return done;
@@ -185,14 +187,14 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TFileStream::Flush() {
-  if (fd_ >= 0 && ::fsync(fd_) != 0) throw EWriteError(kWriteError);
+  if (fd_ >= 0 && ::fsync(fd_) != 0) throw EWriteError(kWriteError, errno);
 }
 
 void TFileStream::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError);
+  if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError, errno);
 }
 
 }  // namespace kestravo::toolkit

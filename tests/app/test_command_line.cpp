@@ -14,7 +14,11 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -32,22 +36,29 @@ struct TRun {
 
 QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
 
+// A wrapper that runs the program through a shell line, where "$@" is the
+// program and its arguments; none for an empty line.
+QStringList Shell(const QString& line) {
+  return line.isEmpty() ? QStringList{} : QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), line, QStringLiteral("sh")};
+}
+
 // The program as a patient-record system would start it: no display at all;
-// through the shell line given, where "$@" is the program and its arguments;
-// extra settles variables of its environment.
-TRun RunProgram(const QStringList& arguments, const QString& shellLine = {}, const QProcessEnvironment& extra = {}) {
+// `wrapper` (a command and its arguments) starts it when given, and `change`
+// adjusts the environment.
+TRun RunProgram(const QStringList& arguments, const QStringList& wrapper = {},
+                const std::function<void(QProcessEnvironment&)>& change = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString& name : extra.keys()) environment.insert(name, extra.value(name));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+  if (change) change(environment);
   process.setProcessEnvironment(environment);
-  if (shellLine.isEmpty())
+  if (wrapper.isEmpty())
     process.start(Program(), arguments);
   else
-    process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), shellLine, QStringLiteral("sh"), Program()} + arguments);
+    process.start(wrapper.front(), wrapper.mid(1) + QStringList{Program()} + arguments);
   TRun run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -142,7 +153,8 @@ TEST_F(CommandLine, TheErrorNamesTheFileWithTheLettersOfItsName) {
   const QString file = dir + QString::fromUtf8("/absent/Fiche d'été de Miloš Žák, œuvre à 5 €.pdf");
   const TRun run = RunProgram({"--pdf", file});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err.toStdString(), "Impossible de créer le fichier " + file.toStdString() + "\n");
+  EXPECT_EQ(run.Err.toStdString(), "Impossible de créer le fichier " + file.toStdString() + " : le dossier « " +
+                                       dir.toStdString() + "/absent » n'existe pas\n");
   EXPECT_TRUE(fs::is_empty(dir.toStdString()));
 }
 
@@ -153,11 +165,11 @@ TEST_F(CommandLine, WritesTheSheetAndNothingElse) {
   const QString home = dir + QStringLiteral("/home");
   const QString out = dir + QStringLiteral("/out");
   for (const QString& folder : {config, home, out}) ASSERT_TRUE(QDir().mkpath(folder));
-  QProcessEnvironment extra;
-  extra.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-  extra.insert(QStringLiteral("HOME"), home);
   const QString file = out + QStringLiteral("/fiche.pdf");
-  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont"}, {}, extra);
+  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont"}, {}, [&](QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("HOME"), home);
+  });
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(testsupport::PdfIsValid(file.toStdString()));
   std::vector<std::string> left;
@@ -174,6 +186,138 @@ TEST_F(CommandLine, HelpPrintsTheUsageInFrench) {
   EXPECT_TRUE(run.Err.isEmpty());
 }
 
+TEST_F(CommandLine, ShortHelpAndVersionAnswerWhereverTheyStand) {
+  const TRun help = RunProgram({"--help"});
+  for (const QStringList& arguments : {QStringList{"-h"}, QStringList{"--pdf", "x.pdf", "-h"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const TRun run = RunProgram(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, help.Out);
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("-h, --help"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty());
+  }
+  for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--pdf", "x.pdf", "--version"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const TRun run = RunProgram(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.toStdString(), "KESTRAVO 3.2\n");
+    EXPECT_TRUE(run.Err.isEmpty());
+  }
+  EXPECT_FALSE(fs::exists(dir.toStdString() + "/x.pdf"));
+}
+
+// The help file, the README and the manual page describe every option the
+// usage gives, and the usage every option the program takes.
+TEST_F(CommandLine, TheHelpTheReadmeAndTheManualPageNameEveryOption) {
+  const std::string source = std::getenv("KESTRAVO_SOURCE_DIR");
+  const TRun usage = RunProgram({"--help"});
+  for (const char* file : {"/app/help/Kestravo.html", "/README.md", "/packaging/kestravo.1.in"}) {
+    std::string text = testsupport::ReadFileBytes(source + file);
+    ASSERT_FALSE(text.empty()) << file;
+    // The manual page writes a dash as \-.
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "-h", "--help", "--version"}) {
+      EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|[^-a-z])") + option + "([^-a-z]|$)")))
+          << file << " " << option;
+      EXPECT_TRUE(usage.Out.contains(QLatin1String(option))) << option;
+    }
+  }
+  EXPECT_NE(testsupport::ReadFileBytes(source + "/app/help/Kestravo.html").find("ligne de commande"), std::string::npos);
+}
+
+TEST_F(CommandLine, ALeapDayIsACalendarDate) {
+  const QString file = dir + QStringLiteral("/bissextile.pdf");
+  const TRun run = RunProgram({"--pdf", file, "--naissance", "29/02/2024", "--examen", "31/12/2026"});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const std::string text = testsupport::PdfToText(file.toStdString(), true);
+  for (const char* expected : {"29/02/2024", "31/12/2026"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// The window shows "Impossible de créer le fichier <name>" alone; standard
+// error adds the system's reason, and a write error the file.
+TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
+  const std::string folder = dir.toStdString();
+  fs::create_directory(folder + "/dossier.pdf");
+  testsupport::WriteFileBytes(folder + "/texte", "x");
+  fs::create_directory(folder + "/lecture");
+  fs::permissions(folder + "/lecture", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(folder + "/montage");
+  // The administrator writes anywhere: the case without rights runs as nobody.
+  const QStringList asUser = ::geteuid() == 0 ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+                                              : QStringList{};
+  // A small file system of its own, in a mount namespace of its own.
+  const auto mounted = [&](const QString& options) {
+    return QStringList{"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                       "mount -t tmpfs -o " + options + " tmpfs \"$0\" && exec \"$@\"", dir + "/montage"};
+  };
+  const bool canMount = RunProgram({"--version"}, mounted(QStringLiteral("size=8k"))).Status == 0;
+  const struct {
+    QString File;
+    QStringList Wrapper;
+    QString Message;  // the whole of standard error
+  } cases[] = {
+      {dir + "/absent/fiche.pdf", {},
+       QString::fromUtf8("Impossible de créer le fichier %1/absent/fiche.pdf : le dossier « %1/absent » n'existe pas\n")},
+      {dir + "/dossier.pdf", {}, QString::fromUtf8("Impossible de créer le fichier %1/dossier.pdf : un dossier porte ce nom\n")},
+      {dir + "/texte/fiche.pdf", {},
+       QString::fromUtf8("Impossible de créer le fichier %1/texte/fiche.pdf : un élément du chemin n'est pas un dossier\n")},
+      {dir + "/lecture/fiche.pdf", asUser,
+       QString::fromUtf8("Impossible de créer le fichier %1/lecture/fiche.pdf : vous n'avez pas le droit d'écrire à cet "
+                         "endroit\n")},
+      {dir + "/montage/fiche.pdf", mounted(QStringLiteral("ro")),
+       QString::fromUtf8("Impossible de créer le fichier %1/montage/fiche.pdf : le système de fichiers est en lecture "
+                         "seule\n")},
+      {dir + "/montage/fiche.pdf", mounted(QStringLiteral("size=8k")),
+       QString::fromUtf8("Erreur d'écriture dans le flux du fichier %1/montage/fiche.pdf : le disque est plein\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.Wrapper.join(' ') + QLatin1Char(' ') + c.File).toStdString());
+    if (c.Wrapper.contains(QStringLiteral("unshare")) && !canMount) {
+      std::cout << "no mount namespace here (unshare --user --mount): " << c.File.toStdString() << " not tried\n";
+      continue;
+    }
+    const TRun run = RunProgram({"--pdf", c.File}, c.Wrapper);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err.toStdString(), c.Message.arg(dir).toStdString());
+    EXPECT_TRUE(run.Out.isEmpty());
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().lexically_relative(folder));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dossier.pdf", "lecture", "montage", "texte"}));
+}
+
+// A display number no X server listens on, by path or in the abstract namespace
+// (other tests' servers may run meanwhile).
+QString FreeDisplay() {
+  const std::string sockets = testsupport::ReadFileBytes("/proc/net/unix");
+  for (int n = 60000;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!fs::exists(socket) && sockets.find(socket + "\n") == std::string::npos) return QStringLiteral(":%1").arg(n);
+  }
+}
+
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
+  const QString expected = QString::fromUtf8(
+      "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible (DISPLAY ou WAYLAND_DISPLAY) ; "
+      "kestravo --help pour l'export sans fenêtre\n");
+  const std::function<void(QProcessEnvironment&)> environments[] = {
+      // Nothing set at all, as in a text console.
+      [](QProcessEnvironment& e) { e.remove(QStringLiteral("QT_QPA_PLATFORM")); },
+      [](QProcessEnvironment&) {},
+      // A display that is not there: Qt's own failure, ended the same way.
+      [](QProcessEnvironment& e) { e.insert(QStringLiteral("DISPLAY"), FreeDisplay()); },
+  };
+  for (const auto& environment : environments) {
+    const TRun run = RunProgram({}, {}, environment);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err.toStdString(), expected.toStdString());
+    EXPECT_TRUE(run.Out.isEmpty());
+  }
+}
+
 TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
   const QString file = dir + QStringLiteral("/fiche.pdf");
   const struct {
@@ -182,6 +326,16 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
   } cases[] = {
       {{"--pdf", file, "--age", "80"}, "Option inconnue : --age"},
       {{"--pdf", file, "--nom"}, "Valeur manquante apr\xC3\xA8s --nom"},
+      {{"--pdf", "--nom", "Dupont"}, "Valeur manquante après --pdf\n"},
+      {{"--pdf", file, "--nom", "--oui", "C"}, "Valeur manquante après --nom\n"},
+      {{"--pdf", file, "--prenom", "--examen", "01/01/2026"}, "Valeur manquante après --prenom\n"},
+      {{"--pdf", file, "--naissance", "31/02/2024"}, "Date inexistante après --naissance : « 31/02/2024 »\n"},
+      {{"--pdf", file, "--naissance", "29/02/2023"}, "Date inexistante après --naissance : « 29/02/2023 »\n"},
+      {{"--pdf", file, "--examen", "99/99/9999"}, "Date inexistante après --examen : « 99/99/9999 »\n"},
+      {{"--pdf", file, "--examen", "00/01/2026"}, "Date inexistante après --examen : « 00/01/2026 »\n"},
+      {{"--pdf", file, "--examen", "31/04/2026"}, "Date inexistante après --examen : « 31/04/2026 »\n"},
+      {{"--pdf", file, "--naissance", "01/13/1950"}, "Date inexistante après --naissance : « 01/13/1950 »\n"},
+      {{"--pdf", file, "--naissance", "01/01/0000"}, "Date inexistante après --naissance : « 01/01/0000 »\n"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire"},
       {{"--pdf", ""}, "Nom de fichier vide apr\xC3\xA8s --pdf"},
       {{"--pdf", file, "--nom", "A", "--nom", "B"}, "Option donn\xC3\xA9" "e deux fois : --nom"},
@@ -354,7 +508,7 @@ TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
       SCOPED_TRACE(std::to_string(megabytes) + " MB, run " + std::to_string(run));
       testsupport::WriteFileBytes(file.toStdString(), old);
       const TRun result =
-          RunProgram({"--pdf", file}, QStringLiteral("ulimit -v %1 && exec \"$@\"").arg(megabytes * 1024));
+          RunProgram({"--pdf", file}, Shell(QStringLiteral("ulimit -v %1 && exec \"$@\"").arg(megabytes * 1024)));
       statuses[megabytes].push_back(result.Status);
       ASSERT_TRUE(result.Status == 0 || result.Status == 1) << "status " << result.Status << ": " << result.Err.toStdString();
       if (result.Status == 0) {
@@ -395,7 +549,7 @@ TEST_F(CommandLine, ANameAsLongAsTheFieldHoldsIsWrittenWhole) {
 TEST_F(CommandLine, ADashWritesTheSheetOnStandardOutput) {
   const QStringList answers = {"--nom", "Dupont", "--prenom", "Jean", "--examen", "03/04/2026", "--oui", "C,D"};
   // Started in the test's folder, where a file named "-" would show.
-  const TRun run = RunProgram(QStringList{"--pdf", "-"} + answers, QStringLiteral("cd '%1' && exec \"$@\"").arg(dir));
+  const TRun run = RunProgram(QStringList{"--pdf", "-"} + answers, Shell(QStringLiteral("cd '%1' && exec \"$@\"").arg(dir)));
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
   EXPECT_TRUE(fs::is_empty(dir.toStdString()));
@@ -413,7 +567,7 @@ TEST_F(CommandLine, ADashWritesTheSheetOnStandardOutput) {
   const std::string journal = dir.toStdString() + "/journal";
   testsupport::WriteFileBytes(journal, "avant\n");
   const TRun appended = RunProgram(QStringList{"--pdf", "-"} + answers,
-                                   QStringLiteral("exec \"$@\" >> '%1'").arg(QString::fromStdString(journal)));
+                                   Shell(QStringLiteral("exec \"$@\" >> '%1'").arg(QString::fromStdString(journal))));
   ASSERT_EQ(appended.Status, 0) << appended.Err.toStdString();
   const std::string bytes = testsupport::ReadFileBytes(journal);
   ASSERT_EQ(bytes.rfind("avant\n%PDF-1.2", 0), 0u);
@@ -433,22 +587,24 @@ TEST_F(CommandLine, AWriteThatCannotGoOnEndsWithItsMessageAndLeavesTheOldFile) {
     const char* Case;
     QString Shell;
     QString File;
-    const char* Message;  // UTF-8, the whole of standard error
+    std::string Message;  // UTF-8, the whole of standard error
   } cases[] = {
       {"size limit, old file", QStringLiteral("ulimit -f 8 && exec \"$@\""), QString::fromStdString(old),
-       "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+       "Erreur d'écriture dans le flux du fichier " + old + " : le fichier dépasse la taille permise\n"},
       {"size limit, new file", QStringLiteral("ulimit -f 8 && exec \"$@\""), dir + QStringLiteral("/nouveau.pdf"),
-       "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+       "Erreur d'écriture dans le flux du fichier " + dir.toStdString() +
+           "/nouveau.pdf : le fichier dépasse la taille permise\n"},
       // Opened both ways first so that opening it for writing does not wait; then its only reader goes.
       {"pipe without reader",
        QStringLiteral("mkfifo '%1' && exec 4<>'%1' 5>'%1' 4<&- && rm '%1' && exec \"$@\" >&5").arg(tube),
-       QStringLiteral("-"), "Erreur d'\xC3\xA9" "criture dans le flux\n"},
+       QStringLiteral("-"),
+       "Erreur d'écriture dans le flux de la sortie standard : le programme qui lisait la sortie l'a fermée\n"},
       {"closed standard output", QStringLiteral("exec \"$@\" >&-"), QStringLiteral("-"),
-       "Impossible de cr\xC3\xA9" "er le fichier /dev/stdout\n"},
+       "Impossible de créer le fichier /dev/stdout : la sortie n'est pas ouverte en écriture\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
-    const TRun run = RunProgram({"--pdf", c.File}, c.Shell);
+    const TRun run = RunProgram({"--pdf", c.File}, Shell(c.Shell));
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err.toStdString(), c.Message);
     EXPECT_EQ(testsupport::ReadFileBytes(old), oldContents);

@@ -368,6 +368,8 @@ TEST(Startup, ApplicationIsTitledWithNameAndVersion) {
   const auto setup = PrepareApplication();
   EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("KESTRAVO 3.2"));
   EXPECT_EQ(QApplication::applicationName(), QStringLiteral("KESTRAVO 3.2"));
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("kestravo"));
+  EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
   toolkit::FormatSettings() = toolkit::TFormatSettings{};
 }
 

@@ -3,7 +3,10 @@
 # Debian tools, unpacked with dpkg -x into a scratch folder and started from
 # there under Xvfb. Started so, the program must find its help relative to
 # itself: F1 opens it and the help window's text is read back through the
-# clipboard. Screenshots land in the work folder.
+# clipboard. Screenshots land in the work folder. lintian reports no error, no
+# warning and no hardening tag, appstreamcli accepts the AppStream entry, the
+# window's class is the desktop entry's StartupWMClass, and the package and
+# the program give one contact address.
 #
 # Environment: KESTRAVO_SOURCE_DIR, KESTRAVO_PACKAGE_WORK (scratch folder),
 # CMAKE_COMMAND, CPACK_COMMAND, and either KESTRAVO_PACKAGE_TREE (a release
@@ -19,7 +22,8 @@ cpack=${CPACK_COMMAND:-cpack}
 tree=${KESTRAVO_PACKAGE_TREE:-}
 
 missing=()
-for tool in "$cmake" "$cpack" dpkg-deb dpkg-shlibdeps apt-get desktop-file-validate Xvfb xdotool xclip import identify; do
+for tool in "$cmake" "$cpack" dpkg-deb dpkg-shlibdeps apt-get desktop-file-validate Xvfb xdotool xclip import identify \
+  lintian appstreamcli xprop; do
   command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -38,8 +42,10 @@ work=$(cd "$work" && pwd)
 # ---------------------------------------------------------------- build and package
 if [ -z "$tree" ]; then
   tree=$work/build
+  # The packager's build: neither GoogleTest nor Google Benchmark is needed.
   "$cmake" -S "$source_dir" -B "$tree" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_BUILD_TYPE=Release \
-    -DKESTRAVO_TESTS=OFF -DKESTRAVO_BENCH=OFF > "$work/configure.log" ||
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    > "$work/configure.log" ||
     { cat "$work/configure.log"; fail "configuring the release tree"; }
   "$cmake" --build "$tree" -j "${KESTRAVO_PACKAGE_JOBS:-4}" > "$work/build.log" 2>&1 ||
     { tail -50 "$work/build.log"; fail "building the release tree"; }
@@ -56,8 +62,11 @@ echo "package: $deb ($(stat -c %s "$deb") bytes)"
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
 # The pictures are compiled into the program: there are none to lay out.
+metainfo=./usr/share/metainfo/org.example.kestravo.metainfo.xml
 for path in ./usr/bin/kestravo ./usr/share/kestravo/Kestravo.html ./usr/share/applications/kestravo.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/kestravo.svg; do
+  ./usr/share/icons/hicolor/scalable/apps/kestravo.svg ./usr/share/doc/kestravo/changelog.gz \
+  ./usr/share/doc/kestravo/copyright ./usr/share/man/man1/kestravo.1.gz "$metainfo" \
+  ./usr/share/kestravo/kestravo-fenetre.png; do
   grep -q " $path\$" <<< "$contents" || fail "the package does not hold $path"
 done
 grep -q '^-rwxr-xr-x .* ./usr/bin/kestravo$' <<< "$contents" || fail "the program is not executable"
@@ -72,6 +81,14 @@ grep -Eq '(^|, )qt6-translations-l10n(,|$)' <<< "$depends" || fail "Depends lack
 for field in Package Version Architecture Maintainer Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "control field $field is empty"
 done
+
+# ---------------------------------------------------------------- Debian's and AppStream's checks
+# Informational tags may stay, but not the hardening ones.
+lintian_log=$(lintian --tag-display-limit 0 -I "$deb" 2>&1 | grep -v '^running with root privileges') || true
+echo "lintian:"
+echo "$lintian_log"
+! grep -Eq '^[EW]: ' <<< "$lintian_log" || fail "lintian reports errors or warnings"
+! grep -q ' hardening-' <<< "$lintian_log" || fail "lintian finds the program without Debian's hardening"
 
 # apt resolves every dependency from the machine's sources.
 apt_log=$(cd "$work/package" && apt-get install --simulate "./$(basename "$deb")" 2>&1) ||
@@ -88,6 +105,31 @@ grep -qx 'Exec=kestravo' "$desktop" || fail "the entry does not start kestravo"
 grep -qx 'Icon=kestravo' "$desktop" || fail "the entry does not name the icon kestravo"
 [ -f "$unpacked/usr/share/kestravo/Kestravo.html" ] || fail "no help file in the unpacked tree"
 [ ! -e "$unpacked/usr/bin/Kestravo.html" ] || fail "a help file beside the program would hide the installed one"
+
+appstreamcli validate --no-net --explain "$unpacked/$metainfo" || fail "appstreamcli refuses the AppStream entry"
+grep -q '<launchable type="desktop-id">kestravo.desktop</launchable>' "$unpacked/$metainfo" ||
+  fail "the AppStream entry does not launch the desktop entry"
+# The screenshot it names lies in the package at the size it gives.
+shot=$(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">[^<]*/\([^/<]*\)</image>.*|\1x\2 \3|p' \
+  "$unpacked/$metainfo")
+[ -n "$shot" ] || fail "the AppStream entry has no screenshot with its size"
+[ "$(identify -format %wx%h "$unpacked/usr/share/kestravo/${shot#* }")" = "${shot% *}" ] ||
+  fail "the screenshot in the package is not ${shot% *}: $shot"
+# The manual page, in French, shows the command line and the shortcuts.
+manual=$(zcat "$unpacked/usr/share/man/man1/kestravo.1.gz")
+for text in '^\.SH NOM$' '^\.SH SYNOPSIS$' 'RACCOURCIS DE LA FEN' '\\-\\-pdf' '\\-\\-version' '^\.B F1$'; do
+  grep -Eq "$text" <<< "$manual" || fail "the manual page lacks $text"
+done
+
+# One contact: the about window's address is the package's, everywhere.
+mail=$(sed -n 's/.*kMailAddress\[\] = "\([^"]*\)".*/\1/p' "$source_dir/widgets/Credits.h")
+[ -n "$mail" ] || fail "no address in widgets/Credits.h"
+grep -q "<$mail>\$" <<< "$(dpkg-deb -f "$deb" Maintainer)" || fail "the Maintainer is not $mail"
+addresses=$( (grep -rhoaE '[[:alnum:]._%+-]+@[[:alnum:].-]+\.[a-z]{2,}' "$unpacked" --exclude='*.png' --exclude='*.gz'
+  zcat "$unpacked"/usr/share/doc/kestravo/changelog.gz "$unpacked"/usr/share/man/man1/kestravo.1.gz |
+    grep -oE '[[:alnum:]._%+-]+@[[:alnum:].-]+\.[a-z]{2,}') | sort -u)
+echo "addresses: $addresses"
+[ "$addresses" = "$mail" ] || fail "the package gives other addresses than $mail: $addresses"
 
 # ---------------------------------------------------------------- started from the scratch folder
 pids=()
@@ -116,6 +158,14 @@ pids=("$program" "${pids[@]}")
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" 2> /dev/null | head -1) || true
 [ -n "$window" ] || { cat "$work/program.log"; fail "the unpacked program shows no window"; }
+# The desktop knows the window as the entry's: its class and its icon.
+wm_class=$(xprop -id "$window" WM_CLASS)
+echo "$wm_class"
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$startup_class" ] || fail "the desktop entry has no StartupWMClass"
+[ "$wm_class" = "WM_CLASS(STRING) = \"kestravo\", \"$startup_class\"" ] ||
+  fail "the window's class is not the entry's StartupWMClass $startup_class"
+xprop -id "$window" -len 2 _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
 # Mapped is not yet painted: shoot until the window's pictures are there.
 colours=0
 for _ in $(seq 50); do
