@@ -176,16 +176,20 @@ bool TQuickRep::Print() {
   printer.setOutputFileName(file.fileName());
   if (!PrintTo(printer)) return false;
 
+  SubmitPrintJob(PrintJob(target.printerName(), file.fileName()));
+  return true;
+}
+
+TPrintJob TQuickRep::PrintJob(const QString& queue, const QString& fileName) const {
   TPrintJob job;
-  job.Queue = target.printerName();
-  job.FileName = file.fileName();
+  job.Queue = queue;
+  job.FileName = fileName;
   job.Title = ReportTitle;
   job.Media = QPageSize(Page.Paper).key();
   job.Landscape = Page.Orientation == QPageLayout::Landscape;
   job.Copies = PrinterSettings.Copies;
   job.Duplex = PrinterSettings.Duplex;
-  SubmitPrintJob(job);
-  return true;
+  return job;
 }
 
 void TQuickRep::PaintPage(QPainter& painter, const QRectF& paperRect, bool withBand) const {

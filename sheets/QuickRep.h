@@ -5,6 +5,7 @@
 // printer and for an image alike, so what is printed can be compared with
 // what the program draws.
 
+#include "sheets/PrintSpooler.h"
 #include "toolkit/Painter.h"
 
 #include <QImage>
@@ -183,6 +184,9 @@ class TQuickRep : public QObject {
   // false, having done nothing, when there is no printer; raises
   // toolkit::Exception (French message) when the printer or the spooler fails.
   bool Print();
+  // The spooler's job for the page drawn into fileName, with the report's own
+  // title, paper, orientation, copies and sides.
+  TPrintJob PrintJob(const QString& queue, const QString& fileName) const;
   // The same generation onto a printer set up by the caller (a PDF file, say);
   // the report's page and job settings are applied to it first. False when
   // nothing was generated (no data and not PrintIfEmpty).

@@ -216,7 +216,8 @@ TEST_F(CommandLine, TheHelpTheReadmeAndTheManualPageNameEveryOption) {
     ASSERT_FALSE(text.empty()) << file;
     // The manual page writes a dash as \-.
     text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "-h", "--help", "--version"}) {
+    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "--texte", "--json", "-h",
+                               "--help", "--version"}) {
       EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|[^-a-z])") + option + "([^-a-z]|$)")))
           << file << " " << option;
       EXPECT_TRUE(usage.Out.contains(QLatin1String(option))) << option;

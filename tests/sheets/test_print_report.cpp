@@ -129,6 +129,15 @@ TEST(PrintReport, TheProgramsReportHandsItsOwnSettingsToThePrinter) {
   printer.setPaperSource(QPrinter::Manual);
   printer.setPrintRange(QPrinter::PageRange);
   report.ConfigurePrinter(printer);
+  // The job handed to the spooler, without a spooler.
+  const kestravo::sheets::TPrintJob job = report.PrintJob(QStringLiteral("Cabinet"), QStringLiteral("/tmp/page.pdf"));
+  EXPECT_EQ(job.Queue, QStringLiteral("Cabinet"));
+  EXPECT_EQ(job.FileName, QStringLiteral("/tmp/page.pdf"));
+  EXPECT_EQ(job.Title.toStdString(), " Aperçu avant impression");
+  EXPECT_EQ(job.Media, QStringLiteral("A4"));
+  EXPECT_FALSE(job.Landscape);
+  EXPECT_EQ(job.Copies, 1);
+  EXPECT_EQ(job.Duplex, QPrinter::DuplexNone);
   EXPECT_EQ(printer.docName().toStdString(), " Aperçu avant impression");
   EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
