@@ -3,6 +3,7 @@
 
 #include "LayoutTestSupport.h"
 
+#include "pdf/PdfNumbers.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/Exception.h"
 

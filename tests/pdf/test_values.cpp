@@ -2,6 +2,8 @@
 // and who owns what, streams, and the text and number helpers.
 
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfNumbers.h"
+#include "pdf/PdfText.h"
 #include "pdf/PdfTypes.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/CodePage.h"
@@ -21,6 +23,17 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRAVO_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRAVO_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef KESTRAVO_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace kestravo::pdf {
 namespace {
@@ -121,6 +134,20 @@ TEST(PdfObject, KeptBlocksNeverOverlapWhateverTheSizeOrThread) {
   EXPECT_EQ(elements[49]->Key().Value(), "49");
   EXPECT_EQ(dynamic_cast<TPdfNumber&>(*elements[49]->Value()).Value(), 49);
   EXPECT_TRUE(elements[99]->IsInternal());
+}
+
+// Freed values wait, poisoned, in the thread's pool: the leak checker must
+// still reach every one of them and report none while they wait.
+TEST(PdfObject, KeptBlocksAreNoLeakToTheLeakChecker) {
+#ifndef KESTRAVO_LEAK_CHECKER
+  GTEST_SKIP() << "no leak checker in this build";
+#else
+  {
+    TPatternValues values;
+    for (int i = 0; i < 800; ++i) values.AddEverySize(static_cast<char>('a' + i % 26));
+  }
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(PdfObject, NumberedFormAndItsRefusalForDirectValues) {
