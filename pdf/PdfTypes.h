@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace kestravo::pdf {
@@ -278,7 +279,10 @@ class TPdfDictionary : public TPdfObject {
   template <class T>
   T* GetValueAs(std::string_view key) const {
     TPdfObject* value = GetValue(key);
-    return value == nullptr ? nullptr : dynamic_cast<T*>(value);
+    if (value == nullptr) return nullptr;
+    // The exact class is the usual case and needs no walk through the bases.
+    if (typeid(*value) == typeid(T)) return static_cast<T*>(value);
+    return dynamic_cast<T*>(value);
   }
   TPdfNumber* GetNumber(std::string_view key) const;
   TPdfReal* GetReal(std::string_view key) const;
