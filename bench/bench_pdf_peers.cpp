@@ -6,13 +6,20 @@
 // uncompressed and the standard fonts not embedded wherever the library lets
 // us. Documents of 1, 100 and 10 000 pages; the libraries take turns in each
 // round so that a noisy neighbour slows all of them alike. Times include
-// building the images' objects, every page and the save to memory.
+// building the images' objects, every page and the save to memory; the
+// pictures are decoded and converted to each library's input form once,
+// outside the timing, and every library's file is taken where it lies.
+// Ours keeps per-thread caches across documents (freed values, what each
+// byte adds to a text width): a steady document gains from the ones before.
 //
 //   bench_pdf_peers [--rounds N] [--large-rounds N] [--out DIR] [--only LIB]
 //   bench_pdf_peers --peak LIB PAGES     (one document; prints "bytes peak_kb")
+//   bench_pdf_peers --repeat LIB PAGES COUNT   (COUNT documents and nothing
+//                                               else, for instruction counts)
 //
 // Peak memory is measured in a fresh process per library and page count: the
-// growth of the resident set while that one document is made and kept.
+// growth of the resident set while that one document is made and kept, in
+// MiB in the table.
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDoc.h"
@@ -177,13 +184,20 @@ const Pictures& GetPictures() {
 }
 
 // Where a finished document goes: its size, and its bytes when asked for.
+// A library that hands its file over in pieces gives them one after the
+// other, where they lie.
 struct Output {
   size_t bytes = 0;
   std::string keep;  // filled only when keepBytes
   bool keepBytes = false;
   void Take(const void* data, size_t size) {
-    bytes = size;
-    if (keepBytes) keep.assign(static_cast<const char*>(data), size);
+    bytes = 0;
+    keep.clear();
+    Append(data, size);
+  }
+  void Append(const void* data, size_t size) {
+    bytes += size;
+    if (keepBytes) keep.append(static_cast<const char*>(data), size);
   }
 };
 
@@ -271,10 +285,17 @@ void MakeHaru(int pages, Output& out) {
     HPDF_Page_DrawImage(p, logo, kLogoX, kLogoY, kLogoW, kLogoH);
   }
   HPDF_SaveToStream(pdf);
-  std::string bytes(HPDF_GetStreamSize(pdf), '\0');
-  HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-  HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
-  out.Take(bytes.data(), size);
+  // The file is read where the memory stream holds it, as ours is, not
+  // copied out of it.
+  out.Take(nullptr, 0);
+  const HPDF_UINT pieces = HPDF_MemStream_GetBufCount(pdf->stream);
+  for (HPDF_UINT i = 0; i < pieces; ++i) {
+    HPDF_UINT length = 0;
+    const HPDF_BYTE* piece = HPDF_MemStream_GetBufPtr(pdf->stream, i, &length);
+    if (piece == nullptr) throw std::runtime_error("HPDF_MemStream_GetBufPtr");
+    out.Append(piece, length);
+  }
+  if (out.bytes != HPDF_GetStreamSize(pdf)) throw std::runtime_error("libHaru stream pieces do not add up");
 }
 
 // --- cairo --------------------------------------------------------------------
@@ -313,13 +334,30 @@ void CairoPicture(cairo_t* cr, cairo_surface_t* image, int width, int height, fl
   cairo_restore(cr);
 }
 
+// The pictures in cairo's pixel format, converted once (and kept for the
+// process) as ours are loaded once: only what each document does with them
+// is timed.
+struct CairoPictures {
+  cairo_surface_t* chart;
+  cairo_surface_t* logo;
+};
+
+const CairoPictures& GetCairoPictures() {
+  static const CairoPictures pictures = [] {
+    const Pictures& p = GetPictures();
+    return CairoPictures{CairoImage(p.jpegRgb, kJpegWidth, kJpegHeight, &p.jpeg),
+                         CairoImage(p.logoRgb, kLogoWidth, kLogoHeight, nullptr)};
+  }();
+  return pictures;
+}
+
 void MakeCairo(int pages, Output& out) {
-  const Pictures& pictures = GetPictures();
+  const CairoPictures& pictures = GetCairoPictures();
   std::string bytes;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(CairoWrite, &bytes, kPageWidth, kPageHeight);
   cairo_t* cr = cairo_create(surface);
-  cairo_surface_t* chart = CairoImage(pictures.jpegRgb, kJpegWidth, kJpegHeight, &pictures.jpeg);
-  cairo_surface_t* logo = CairoImage(pictures.logoRgb, kLogoWidth, kLogoHeight, nullptr);
+  cairo_surface_t* chart = pictures.chart;
+  cairo_surface_t* logo = pictures.logo;
   char text[128];
   for (int page = 0; page < pages; ++page) {
     for (const FilledRect& r : kRects) {
@@ -349,8 +387,6 @@ void MakeCairo(int pages, Output& out) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  cairo_surface_destroy(chart);
-  cairo_surface_destroy(logo);
   if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
   out.Take(bytes.data(), bytes.size());
 }
@@ -552,8 +588,12 @@ int main(int argc, char** argv) {
     if (args[i] == "--repeat" && i + 3 < args.size()) {
       // For instruction counts (callgrind): the difference of two counts of
       // documents is the cost of the steady ones, without first-use costs.
+      // The pictures are made first: inside the library's function, the
+      // first document of a count of 1 is the cold one.
       const Library* library = FindLibrary(args[i + 1]);
       if (library == nullptr) return Usage(), 2;
+      GetPictures();
+      GetCairoPictures();
       for (int n = std::atoi(args[i + 3].c_str()); n > 0; --n) {
         Output out;
         library->make(std::atoi(args[i + 2].c_str()), out);
@@ -620,7 +660,7 @@ int main(int argc, char** argv) {
     const Library* ours = FindLibrary("ours");
     const bool haveOurs = std::find(libraries.begin(), libraries.end(), ours) != libraries.end();
     std::printf("%-8s %6s %5s %12s %12s %9s %10s %10s %10s  %s\n", "library", "pages", "docs", "us/doc med",
-                "us/doc min", "us/page", "us/added", "bytes/page", "peak KB", "x ours med / min");
+                "us/doc min", "us/page", "us/added", "bytes/page", "peak MiB", "x ours med / min");
     for (const int pages : pageCounts) {
       for (const Library* library : libraries) {
         const Series& s = series[{library, pages}];
@@ -633,9 +673,9 @@ int main(int argc, char** argv) {
           const Series& o = series[{ours, pages}];
           std::snprintf(ratio, sizeof ratio, "%.1f / %.1f", s.Median() / o.Median(), s.Min() / o.Min());
         }
-        std::printf("%-8s %6d %5zu %12.1f %12.1f %9.1f %10s %10zu %10ld  %s\n", library->name, pages,
+        std::printf("%-8s %6d %5zu %12.1f %12.1f %9.1f %10s %10zu %10.2f  %s\n", library->name, pages,
                     s.samples.size(), s.Median(), s.Min(), s.Median() / pages, added,
-                    s.bytes / static_cast<size_t>(pages), s.peakKb, ratio);
+                    s.bytes / static_cast<size_t>(pages), static_cast<double>(s.peakKb) / 1024.0, ratio);
       }
     }
     std::printf("\nWhat each library cannot switch off:\n");

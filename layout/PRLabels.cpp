@@ -1,6 +1,7 @@
 #include "layout/PRLabels.h"
 
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfText.h"
 #include "pdf/PdfTypes.h"
 #include "toolkit/Exception.h"
 

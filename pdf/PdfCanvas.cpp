@@ -1,9 +1,10 @@
 #include "pdf/PdfCanvas.h"
 
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfNumbers.h"
+#include "pdf/PdfText.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,9 +22,6 @@ constexpr const char* kWordSpaceKey = "_Word_Space";
 constexpr const char* kCharSpaceKey = "_Char_Space";
 constexpr const char* kHScalingKey = "_HScalling";
 constexpr const char* kLeadingKey = "_Leading";
-
-// Comparisons written so that NaN fails every range check.
-bool InRange(float value, float low, float high) { return value >= low && value <= high; }
 
 template <class Real>
 void AppendOperand(std::string& line, Real value) {
@@ -53,22 +51,12 @@ char* PutOperand(char* p, Real value) {
   return p;
 }
 
-// The operand of every colour byte: the byte over 255, in extended precision.
-const std::array<std::string, 256>& ColorOperandTexts() {
-  static const std::array<std::string, 256> texts = [] {
-    std::array<std::string, 256> t;
-    for (size_t i = 0; i < t.size(); ++i) AppendOperand(t[i], static_cast<long double>(i) / 255.0L);
-    return t;
-  }();
-  return texts;
-}
-
 constexpr size_t kColorRoom = 3 * kOperandRoom;
 
+// Red, green and blue, each byte over 255 in extended precision.
 char* PutColorOperands(char* p, TColor AColor) {
   const TColor c = AColor <= 0 ? 0 : AColor;
-  const std::array<std::string, 256>& texts = ColorOperandTexts();
-  for (const int shift : {0, 8, 16}) p = Put(p, texts[static_cast<size_t>((c >> shift) & 0xFF)]);
+  for (const int shift : {0, 8, 16}) p = PutOperand(p, static_cast<long double>((c >> shift) & 0xFF) / 255.0L);
   return p;
 }
 
@@ -102,120 +90,6 @@ std::string XObjectName(const TPdfXObject& object) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// TPdfCanvasAttribute
-
-void TPdfCanvasAttribute::SetWordSpace(float AValue) {
-  if (!(AValue >= 0)) throw EPdfInvalidValue("SetWordSpace --invalid word space");
-  wordSpace_ = AValue;
-}
-
-void TPdfCanvasAttribute::SetCharSpace(float AValue) {
-  if (!InRange(AValue, -30, 300)) throw EPdfInvalidValue("SetCharSpace --invalid char space");
-  charSpace_ = AValue;
-}
-
-void TPdfCanvasAttribute::SetFontSize(float AValue) {
-  if (!InRange(AValue, 0, 300)) throw EPdfInvalidValue("SetFontSize --invalid font size");
-  fontSize_ = AValue;
-}
-
-void TPdfCanvasAttribute::SetHorizontalScaling(uint16_t AValue) {
-  if (AValue < 10 || AValue > 300)
-    throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
-  horizontalScaling_ = AValue;
-}
-
-void TPdfCanvasAttribute::SetLeading(float AValue) {
-  if (!InRange(AValue, 0, 300)) throw EPdfInvalidValue("SetLeading --invalid leading");
-  leading_ = AValue;
-}
-
-namespace {
-
-// What a byte of that width adds in that state: every intermediate a 32-bit
-// float, so that alignment matches the widths the layout components measured
-// with the same state.
-float ByteAdvance(float width, float fontSize, uint16_t scaling, float charSpace) {
-  float t = width * fontSize / 1000.0f;
-  if (scaling != 100) t = static_cast<float>(scaling) * t / 100.0f;
-  // A character without width gets no character spacing.
-  return t > 0 ? t + charSpace : 0;
-}
-
-uint32_t BitsOf(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// What each byte adds in a few text states, for every canvas of the thread:
-// a sheet switches among a handful of fonts and sizes, and every document
-// among the same ones. A state is known by the font's widths serial (which
-// tells every widths content from every other), the scaling, the size and
-// the character spacing.
-struct TAdvanceCache {
-  static constexpr size_t kSlots = 16;
-  struct TTable {
-    float Advance[256];
-  };
-  // Per slot: the serial and the scaling; the size and character spacing
-  // bits. A serial of 0 marks an empty slot.
-  std::array<uint64_t, kSlots> FontKeys{};
-  std::array<uint64_t, kSlots> SpacingKeys{};
-  size_t Next = 0;
-  std::unique_ptr<std::array<TTable, kSlots>> Tables;
-};
-
-}  // namespace
-
-const float* TPdfCanvasAttribute::ByteAdvances(const uint16_t* AWidths) const {
-  thread_local TAdvanceCache cache;
-  // Serials stay below 2^48.
-  const uint64_t fontKey = font_->WidthsSerial() << 16 | horizontalScaling_;
-  const uint64_t spacingKey = uint64_t{BitsOf(fontSize_)} << 32 | BitsOf(charSpace_);
-  for (size_t i = 0; i < TAdvanceCache::kSlots; ++i)
-    if (cache.FontKeys[i] == fontKey && cache.SpacingKeys[i] == spacingKey) return (*cache.Tables)[i].Advance;
-  if (!cache.Tables)
-    cache.Tables = std::make_unique_for_overwrite<std::array<TAdvanceCache::TTable, TAdvanceCache::kSlots>>();
-  const size_t i = cache.Next;
-  cache.Next = (i + 1) % TAdvanceCache::kSlots;
-  float* advance = (*cache.Tables)[i].Advance;
-  for (size_t b = 0; b < 256; ++b)
-    advance[b] = ByteAdvance(static_cast<float>(AWidths[b]), fontSize_, horizontalScaling_, charSpace_);
-  cache.FontKeys[i] = fontKey;
-  cache.SpacingKeys[i] = spacingKey;
-  return advance;
-}
-
-float TPdfCanvasAttribute::TextWidth(std::string_view AText) const {
-  float sum = 0;
-  const size_t length = AText.size();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(AText.data());
-  // The standard fonts' widths come from their table: what each byte adds is
-  // computed once per text state, the sum keeps its order.
-  if (const uint16_t* widths = font_ ? font_->ByteWidths() : nullptr) {
-    const float* advance = ByteAdvances(widths);
-    if (wordSpace_ > 0) {
-      for (size_t i = 0; i < length; ++i) {
-        float t = advance[bytes[i]];
-        if (bytes[i] == ' ' && i + 1 != length) t = t + wordSpace_;
-        sum = sum + t;
-      }
-    } else {
-      for (size_t i = 0; i < length; ++i) sum = sum + advance[bytes[i]];
-    }
-    return sum - charSpace_;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    const float width = font_ ? static_cast<float>(font_->GetCharWidth(AText, static_cast<int32_t>(i + 1))) : 0.0f;
-    float t = ByteAdvance(width, fontSize_, horizontalScaling_, charSpace_);
-    if (bytes[i] == ' ' && wordSpace_ > 0 && i + 1 != length) t = t + wordSpace_;
-    sum = sum + t;
-  }
-  return sum - charSpace_;
-}
 
 // ---------------------------------------------------------------------------
 // TPdfCanvas
@@ -306,24 +180,15 @@ void TPdfCanvas::WriteString(std::string_view S) {
 }
 
 char* TPdfCanvas::Line(size_t room) {
-  lineInPlace_ = false;
-  if (uint8_t* end = contents_->Data().AppendRoom(room)) {
-    lineInPlace_ = true;
-    return lineStart_ = reinterpret_cast<char*>(end);
-  }
   if (room > lineRoom_) {
     lineRoom_ = std::max(room, 2 * lineRoom_);
     lineBytes_ = std::make_unique_for_overwrite<char[]>(lineRoom_);
   }
-  return lineStart_ = lineBytes_.get();
+  return lineBytes_.get();
 }
 
 void TPdfCanvas::WriteLine(const char* end) {
-  const auto size = static_cast<size_t>(end - lineStart_);
-  if (lineInPlace_)
-    contents_->Data().CommitAppend(size);
-  else
-    WriteString(std::string_view(lineStart_, size));
+  WriteString(std::string_view(lineBytes_.get(), static_cast<size_t>(end - lineBytes_.get())));
 }
 
 void TPdfCanvas::WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword) {
@@ -416,62 +281,65 @@ void TPdfCanvas::PaintXObject(std::string_view AName) {
   WriteLine();
 }
 
-char* TPdfCanvas::PutSizeOperand(char* p, float ASize) {
-  uint32_t bits;
-  std::memcpy(&bits, &ASize, sizeof bits);
-  for (const TSizeText& t : sizeTexts_)
-    if (t.Length != 0 && t.Bits == bits) {
-      std::memcpy(p, t.Text, t.Length);
-      return p + t.Length;
-    }
-  TSizeText& t = sizeTexts_[nextSizeText_];
-  nextSizeText_ = (nextSizeText_ + 1) % sizeTexts_.size();
-  const size_t length = FormatRealTo(t.Text, ASize);
-  t.Text[length] = ' ';
-  t.Bits = bits;
-  t.Length = static_cast<uint8_t>(length + 1);
-  std::memcpy(p, t.Text, t.Length);
-  return p + t.Length;
+TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(TPdfFont& AFont) {
+  for (TFontEntry& entry : fontEntries_)
+    if (entry.Font == &AFont) return entry;
+  TFontEntry& entry = fontEntries_.emplace_back();
+  entry.Font = &AFont;
+  return entry;
 }
 
-TPdfCanvas::TFontEntry& TPdfCanvas::FindFont(const std::string& AName) {
-  for (TFontEntry& entry : fontEntries_)
-    if (SameKey(entry.Name, AName)) return entry;
-  TPdfFont& font = GetDoc().GetFont(AName);
-  TFontEntry& entry = fontEntries_.emplace_back();
-  entry.Name = AName;
-  entry.Font = &font;
-  return entry;
+const std::string& TPdfCanvas::FontResourceKey(TFontEntry& AEntry, TPdfDictionary& APage) {
+  TPdfFont& font = *AEntry.Font;
+  TFontLookup& l = AEntry.Lookup;
+  const uint64_t releases = doc_->Xref()->Releases();
+  // In the order the lookup went, so that each value is read only while the
+  // ones before tell that it is still where it was.
+  if (AEntry.HasKey && l.Releases == releases && l.Page == &APage && l.PageRevision == APage.Revision() &&
+      (l.Resources == nullptr || l.ResourcesRevision == l.Resources->Revision()) &&
+      (l.FontResources == nullptr || l.FontResourcesRevision == l.FontResources->Revision()) &&
+      l.FontRevision == font.Revision() && l.FontDictionaryRevision == l.FontDictionary->Revision() &&
+      l.NameRevision == l.Name->Revision())
+    return AEntry.Key;
+
+  AEntry.HasKey = false;
+  TPdfDictionary* dictionary = font.Dictionary();
+  const TPdfName* name = dictionary ? dictionary->GetName("Name") : nullptr;
+  if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
+  const std::string& key = name->Value();
+  TPdfDictionary* resources = APage.GetDictionary("Resources");
+  TPdfDictionary* fontResources = resources ? resources->GetDictionary("Font") : nullptr;
+  if (fontResources && !fontResources->GetValue(key)) fontResources->AddElement(key, *dictionary);
+  AEntry.Key = key;
+  l.Releases = releases;
+  l.Page = &APage;
+  l.PageRevision = APage.Revision();
+  l.Resources = resources;
+  l.ResourcesRevision = resources ? resources->Revision() : 0;
+  l.FontResources = fontResources;
+  l.FontResourcesRevision = fontResources ? fontResources->Revision() : 0;
+  l.FontDictionary = dictionary;
+  l.FontRevision = font.Revision();
+  l.FontDictionaryRevision = dictionary->Revision();
+  l.Name = name;
+  l.NameRevision = name->Revision();
+  AEntry.HasKey = true;
+  return AEntry.Key;
 }
 
 void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
   TPdfDictionary& page = GetPage();
-  TFontEntry* entry = &FindFont(AName);
-  TPdfFont& font = *entry->Font;
+  TFontEntry& entry = FindFont(GetDoc().GetFont(AName));
+  TPdfFont& font = *entry.Font;
   TPdfCanvasAttribute& a = *attribute_;
   if (&font == a.Font() && ASize == a.FontSize()) return;
-  // The key lookup and the resource entry are done again only when some
-  // dictionary, name or page may have changed since they were last done:
-  // until then they would find the same key, already in the resources.
-  if (!entry->HasKey || entry->KeyPage != &page || entry->KeyEpoch != TPdfLookupEpoch::Current()) {
-    entry->HasKey = false;
-    const TPdfName* name = font.Dictionary() ? font.Dictionary()->GetName("Name") : nullptr;
-    if (!name) throw EPdfInvalidOperation("SetFont --the font has no resource name.");
-    const std::string& key = name->Value();
-    if (TPdfDictionary* resources = PageResource(page, "Font"); resources && !resources->GetValue(key))
-      resources->AddElement(key, *font.Dictionary());
-    entry->Key = key;
-    entry->KeyPage = &page;
-    entry->KeyEpoch = TPdfLookupEpoch::Current();
-    entry->HasKey = true;
-  }
-  const std::string& key = entry->Key;
+  const std::string& key = FontResourceKey(entry, page);
   if (contents_ && !isVirtual_) {
     char* p = Line(key.size() + kOperandRoom + 8);
     *p++ = '/';
     p = Put(p, key);
     *p++ = ' ';
-    p = PutSizeOperand(p, ASize);
+    p = PutOperand(p, ASize);
     WriteLine(Put(p, "Tf\n"));
   }
   a.SetFont(&font);

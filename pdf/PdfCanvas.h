@@ -3,11 +3,10 @@
 // document, one operator line at a time, and keeps the text state from which
 // text widths are measured.
 
+#include "pdf/PdfCanvasAttribute.h"
 #include "pdf/PdfTypes.h"
 #include "toolkit/Component.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -28,41 +27,6 @@ using toolkit::TAlignment;
 using toolkit::taLeftJustify;
 using toolkit::taRightJustify;
 using toolkit::taCenter;
-
-// The text state of a canvas. The font is borrowed from the document.
-class TPdfCanvasAttribute {
- public:
-  float WordSpace() const { return wordSpace_; }
-  float CharSpace() const { return charSpace_; }
-  float FontSize() const { return fontSize_; }
-  float Leading() const { return leading_; }
-  uint16_t HorizontalScaling() const { return horizontalScaling_; }
-  TPdfFont* Font() const { return font_; }
-
-  // Each setter raises EPdfInvalidValue and keeps the old value when the
-  // argument is out of range (NaN is always out of range).
-  void SetWordSpace(float AValue);         // 0 or more
-  void SetCharSpace(float AValue);         // -30 to 300
-  void SetFontSize(float AValue);          // 0 to 300
-  void SetHorizontalScaling(uint16_t AValue);  // 10 to 300
-  void SetLeading(float AValue);           // 0 to 300
-  void SetFont(TPdfFont* AFont) { font_ = AFont; }
-
-  // Width of AText in points; 0 (minus the character spacing) without a font.
-  float TextWidth(std::string_view AText) const;
-
- private:
-  // What each byte adds to a width (word spacing aside) in this state, from
-  // the font's widths table.
-  const float* ByteAdvances(const uint16_t* AWidths) const;
-
-  float wordSpace_ = 0;
-  float charSpace_ = 0;
-  float fontSize_ = 0;
-  TPdfFont* font_ = nullptr;
-  float leading_ = 0;
-  uint16_t horizontalScaling_ = 0;
-};
 
 // One canvas per document object, created by the document's constructor.
 // Every drawing operation appends one line to the current page's content
@@ -159,19 +123,38 @@ class TPdfCanvas {
   void WriteOperator(std::initializer_list<float> AOperands, std::string_view AKeyword);
   void WriteLine() { WriteString(line_); }
   struct TFontEntry;
-  // The entry of the font registered under the name, made on first request.
-  TFontEntry& FindFont(const std::string& AName);
+  // The entry of the document's font, made on first request.
+  TFontEntry& FindFont(TPdfFont& AFont);
+  // The resource key of the font on the current page, entered in the page's
+  // font resources if missing: looked up again only when something the last
+  // lookup went through says it has changed.
+  const std::string& FontResourceKey(TFontEntry& AEntry, TPdfDictionary& APage);
 
-  // A font already asked for by name (the document's fonts stay until it
-  // closes, and then the page is released), with its resource key while the
-  // lookups that found it still hold (page, epoch).
+  // What a lookup of a font's resource key went through, each value with its
+  // revision then; it still holds while every one of them is unchanged.
+  struct TFontLookup {
+    const TPdfDictionary* Page = nullptr;
+    uint32_t PageRevision = 0;
+    const TPdfDictionary* Resources = nullptr;
+    uint32_t ResourcesRevision = 0;
+    const TPdfDictionary* FontResources = nullptr;
+    uint32_t FontResourcesRevision = 0;
+    const TPdfDictionary* FontDictionary = nullptr;
+    uint64_t FontRevision = 0;  // of the font wrapper (its dictionary set)
+    uint32_t FontDictionaryRevision = 0;
+    const TPdfName* Name = nullptr;
+    uint32_t NameRevision = 0;
+    uint64_t Releases = 0;  // of the document's object table
+  };
+
+  // A font already asked for (the document's fonts stay until it closes,
+  // and then the page is released), with its resource key while the lookup
+  // that found it holds.
   struct TFontEntry {
-    std::string Name;
     TPdfFont* Font = nullptr;
     std::string Key;
-    const TPdfDictionary* KeyPage = nullptr;
-    uint64_t KeyEpoch = 0;
     bool HasKey = false;
+    TFontLookup Lookup;
   };
 
   TPdfStream* contents_ = nullptr;
@@ -181,28 +164,14 @@ class TPdfCanvas {
   bool isVirtual_ = false;
   // Scratch for the operator line being built; keeps its capacity.
   std::string line_;
-  // The frequent lines are written in place: Line(n) gives room for n bytes
-  // at the end of the content stream (or in a buffer when the stream stands
-  // elsewhere), WriteLine(end) keeps what was put there. Only with a content
-  // stream and on a canvas that writes.
+  // The same for lines built in place: Line(n) gives room for n bytes,
+  // WriteLine(end) appends what was put there. Only with a content stream
+  // and on a canvas that writes.
   std::unique_ptr<char[]> lineBytes_;
   size_t lineRoom_ = 0;
-  char* lineStart_ = nullptr;
-  bool lineInPlace_ = false;
   char* Line(size_t room);
   void WriteLine(const char* end);
   std::vector<TFontEntry> fontEntries_;
-  // The operand texts of the last font sizes written (the text is a function
-  // of the value's bits alone), filled in turn.
-  struct TSizeText {
-    uint32_t Bits = 0;
-    uint8_t Length = 0;  // 0: empty slot
-    char Text[kRealTextSize + 1];  // and the blank after it
-  };
-  std::array<TSizeText, 8> sizeTexts_{};
-  size_t nextSizeText_ = 0;
-  // Puts the operand text of the size and a blank at p; returns the end.
-  char* PutSizeOperand(char* p, float ASize);
 };
 
 }  // namespace kestravo::pdf

@@ -1,8 +1,11 @@
 #include "pdf/PdfDoc.h"
 
+#include "pdf/PdfBlockPool.h"
 #include "pdf/PdfOutlines.h"
+#include "pdf/PdfText.h"
 #include "toolkit/DateTime.h"
 
+#include <atomic>
 #include <limits>
 #include <optional>
 
@@ -80,13 +83,12 @@ void TPdfXref::DoAddObject(std::unique_ptr<TPdfObject> obj) {
   TPdfObject& registered = *obj;
   Append(std::move(obj));
   registered.AssignNumber(static_cast<int32_t>(count_ - 1));
-  TPdfLookupEpoch::Advance();
 }
 
 void TPdfXref::ReleaseObject(int32_t number) {
   if (number <= 0 || static_cast<size_t>(number) >= count_) return;
   EntryAt(number).value_.reset();
-  TPdfLookupEpoch::Advance();
+  ++releases_;
 }
 
 TPdfObject* TPdfXref::ObjectByNumber(int32_t number) const {

@@ -92,6 +92,9 @@ class TPdfXref : public TPdfObjectMgr {
   int32_t EntryCount() const { return static_cast<int32_t>(count_); }
   // Destroys the object of that entry: ObjectByNumber finds none afterwards.
   void ReleaseObject(int32_t number);
+  // Counts the objects destroyed so: a lookup that resolved references
+  // holds while the count has not moved (adding objects changes no number).
+  uint64_t Releases() const { return releases_; }
   void WriteTo(TStream& stream) const;
 
  protected:
@@ -106,6 +109,7 @@ class TPdfXref : public TPdfObjectMgr {
   static constexpr size_t kBlockSize = 256;
   mutable std::vector<std::vector<TPdfXrefEntry>> blocks_;
   size_t count_ = 0;
+  uint64_t releases_ = 0;
 };
 
 class TPdfHeader {
@@ -136,15 +140,19 @@ class TPdfDictionaryWrapper {
 
   virtual void SetDictionary(TPdfDictionary* dict) {
     dictionary_ = dict;
-    TPdfLookupEpoch::Advance();
+    ++revision_;
   }
   TPdfDictionary* Dictionary() const { return dictionary_; }
+  // Counts the SetDictionary calls (another dictionary may lie where an
+  // earlier one lay).
+  uint64_t Revision() const { return revision_; }
 
   static void AddNameEntries(TPdfDictionary& dict, std::span<const TPDF_STR_TBL> rows);
   static void AddNumberEntries(TPdfDictionary& dict, std::span<const TPDF_INT_TBL> rows);
 
  private:
   TPdfDictionary* dictionary_ = nullptr;
+  uint64_t revision_ = 0;
 };
 
 // Document information; every setter stores a text and moves its key last.

@@ -1,7 +1,8 @@
 #pragma once
-// PDF values and the bytes they write, the abstract object table, the two
-// exceptions of the PDF writer and the text and number helpers shared by the
-// canvas and the page items.
+// PDF values and the bytes they write, the abstract object table and the two
+// exceptions of the PDF writer. The text of numbers is in PdfNumbers.h, that
+// of strings and names in PdfText.h, the keeping of freed values in
+// PdfBlockPool.h.
 //
 // Ownership. A container (array, dictionary) owns every direct value put into
 // it: such values are handed over as std::unique_ptr. An indirect value (one
@@ -14,7 +15,6 @@
 #include "toolkit/Exception.h"
 #include "toolkit/Stream.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,19 +39,6 @@ class EPdfInvalidOperation : public toolkit::Exception {
 };
 
 enum TPdfObjectKind : uint8_t { okDirect, okIndirect, okVirtual };
-
-// Counts every change that can alter what a dictionary lookup finds (an
-// element added or removed, a name changed, an object registered, a wrapper
-// given another dictionary), in every document: a lookup remembered at one
-// count still holds while the count has not moved.
-class TPdfLookupEpoch {
- public:
-  static uint64_t Current() { return counter_.load(std::memory_order_relaxed); }
-  static void Advance() { counter_.fetch_add(1, std::memory_order_relaxed); }
-
- private:
-  static inline std::atomic<uint64_t> counter_{0};
-};
 
 class TPdfObject {
  public:
@@ -80,24 +67,22 @@ class TPdfObject {
   // A number above 0 makes the object indirect, any other leaves it direct.
   void AssignNumber(int32_t number);
 
+  // Counts the changes that can alter what a lookup in this value finds: a
+  // dictionary's elements added, replaced or removed, a name's value set.
+  // A lookup that went through values whose counts have not moved since
+  // still finds the same (the font resources of a page are looked up so).
+  uint32_t Revision() const { return revision_; }
+
  protected:
   TPdfObject(TPdfObjectKind kind, int32_t number) : objectKind_(kind), objectNumber_(number) {}
+  void Revise() { ++revision_; }
 
  private:
   TPdfObjectKind objectKind_ = okDirect;
   int32_t objectNumber_ = -1;
   int32_t generationNumber_ = 0;
-};
-
-// While one lives on a thread, freed values go straight back to the general
-// allocator and none kept from before stays: memory freed then can go back
-// to the system (a document released as it is written).
-class TPdfKeptValuesPause {
- public:
-  TPdfKeptValuesPause();
-  ~TPdfKeptValuesPause();
-  TPdfKeptValuesPause(const TPdfKeptValuesPause&) = delete;
-  TPdfKeptValuesPause& operator=(const TPdfKeptValuesPause&) = delete;
+  // In room the members above leave free: no value grows for it.
+  uint32_t revision_ = 0;
 };
 
 // A stand-alone reference to the indirect object of that number. Only
@@ -243,11 +228,14 @@ class TPdfDictionaryElement {
   // Kept when freed, as the values are.
   static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size) noexcept;
-  TPdfName& Key() const { return key_; }
+  // Read only: a key renamed in place would change what lookups find
+  // without its dictionary knowing.
+  const TPdfName& Key() const { return key_; }
   TPdfObject* Value() const { return value_.get(); }
   bool IsInternal() const { return isInternal_; }
 
  private:
+  friend class TPdfDictionary;  // writes the key
   // Held in the element itself: one allocation less per key.
   mutable TPdfName key_;
   std::unique_ptr<TPdfObject> value_;
@@ -384,46 +372,6 @@ struct TPdfRect {
 };
 
 void WriteRaw(TStream& stream, std::string_view text);
-// Operand text: x * 100 + 0.5 truncated toward zero, divided by 100, at most
-// 15 significant digits, no exponent, a period whatever the locale.
-// Not-a-number gives "0"; values beyond the 64-bit range are clamped.
-std::string FormatReal(long double x);
-// Room for any text of FormatReal.
-constexpr size_t kRealTextSize = 32;
-// FormatReal's text written at buffer (kRealTextSize bytes); returns its length.
-size_t FormatRealTo(char* buffer, long double x);
-// The same for a float (most operands): the same text, reached without
-// extended arithmetic where that is exact.
-size_t FormatRealTo(char* buffer, float x);
-// Appends "/" and the name escaped as TPdfName writes it (the value is checked
-// as TPdfName checks it).
-void AppendName(std::string& out, std::string_view value);
-// General decimal form of TPdfReal: 15 significant digits, fixed notation,
-// no trailing zeros, a period as separator.
-std::string FormatGeneral(long double x);
-// Raises the null-byte error of TPdfName for a value a name cannot hold.
-void CheckNameValue(std::string_view value);
-// a == b, without a library call for the short keys and names of a document.
-inline bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a.size() > 16) return a == b;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-std::string EscapeText(std::string_view text);
-// Appends EscapeText of the text.
-void AppendEscapedText(std::string& out, std::string_view text);
-// Room WriteEscapedText needs for a text of that size (its worst case and a
-// little more, written past the end and not counted).
-constexpr size_t EscapedTextRoom(size_t size) { return 2 * size + 16; }
-// EscapeText of the text written at out (EscapedTextRoom bytes); returns the end.
-char* WriteEscapedText(char* out, std::string_view text);
-std::string TextToHex(std::string_view text);
-std::string TextToUnicodeHex(std::string_view text);
-std::string UnicodeHeader();
-bool ContainsMultiByte(std::string_view text);
-int32_t CharacterCount(std::string_view text);
 std::string DictionaryTypeName(const TPdfDictionary& dict);
 std::string PdfDateString(TDateTime dateTime);
 TPdfRect MakePdfRect(float left, float top, float right, float bottom);

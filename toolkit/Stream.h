@@ -58,19 +58,6 @@ class TMemoryStream : public TStream {
     }
   }
 
-  // Room for count bytes at the end, for the caller to write into and then
-  // commit (the bytes it wrote, count at most): appending without a copy
-  // through a buffer of its own. Null when the position is not at the end.
-  uint8_t* AppendRoom(size_t count) {
-    if (position_ != static_cast<int64_t>(size_)) return nullptr;
-    if (count > capacity_ - size_) Grow(size_ + count);
-    return data_.get() + size_;
-  }
-  void CommitAppend(size_t count) {
-    size_ += count;
-    position_ = static_cast<int64_t>(size_);
-  }
-
   void SetSize(int64_t size);
   // Room for that many bytes in all, so that writing up to it never moves them.
   void Reserve(int64_t capacity);

@@ -4,6 +4,7 @@
 #include "LayoutTestSupport.h"
 
 #include "tests/support/Files.h"
+#include "pdf/PdfNumbers.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/Exception.h"
 

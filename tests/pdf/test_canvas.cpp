@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,83 @@ TEST_F(CanvasTest, FontSwitchesFollowChangedResourcesAndNames) {
   EXPECT_NE(PageResource(PageAt(1), "Font")->GetValue("F1"), nullptr);
 }
 
+// The resource key of a font switch is looked up again only when something
+// the last lookup went through says it has changed. After any sequence of
+// changes, what the canvas writes and enters must be what the plain lookup,
+// made afresh at every switch, gives.
+TEST_F(CanvasTest, FontResourceKeysMatchAFreshLookupAfterAnyChange) {
+  TPdfCanvas& c = Canvas();
+  const char* const fonts[] = {"Arial", "Arial-Bold", "Times-Roman"};
+  const struct {
+    float Value;
+    const char* Text;
+  } sizes[] = {{8, "8"}, {10, "10"}, {12.5f, "12.5"}};
+  std::mt19937 random(22);
+  std::vector<TPdfDictionary*> pages = {&PageAt(0)};
+  TPdfDictionary* page = pages[0];
+  for (int step = 0; step < 4000; ++step) {
+    const std::string tag = std::to_string(step);
+    TPdfFont& someFont = doc.GetFont(fonts[random() % 3]);
+    TPdfDictionary* resources = page->GetDictionary("Resources");
+    TPdfDictionary* fontResources = PageResource(*page, "Font");
+    switch (random() % 10) {
+      case 0: {  // the resources replaced, with or without font resources
+        auto fresh = std::make_unique<TPdfDictionary>(doc.Xref());
+        if (random() % 4 != 0) fresh->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
+        page->AddElement("Resources", std::move(fresh));
+        break;
+      }
+      case 1:  // the font resources replaced
+        if (resources) resources->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
+        break;
+      case 2:  // one font resource removed
+        if (fontResources && fontResources->ElementCount() > 0)
+          fontResources->RemoveElement(
+              fontResources->GetElement(static_cast<int32_t>(random() % fontResources->ElementCount())).Key().Value());
+        break;
+      case 3:  // a font renamed in place
+        someFont.Dictionary()->GetName("Name")->SetValue("N" + tag);
+        break;
+      case 4:  // a font's resource name replaced by a new name value
+        someFont.Dictionary()->AddElement("Name", std::make_unique<TPdfName>("R" + tag));
+        break;
+      case 5:  // a new page
+        doc.AddPage();
+        pages.push_back(&PageAt(static_cast<int32_t>(pages.size())));
+        page = pages.back();
+        break;
+      case 6:  // back to an earlier page
+        page = pages[random() % pages.size()];
+        c.SetPage(page);
+        break;
+      case 7:  // the font given its dictionary again
+        someFont.SetDictionary(someFont.Dictionary());
+        break;
+      case 8:  // changes that alter no lookup
+        page->AddElement("Rotate", std::make_unique<TPdfNumber>(0));
+        if (resources) resources->AddElement("Extra" + tag, std::make_unique<TPdfNull>());
+        break;
+      default:
+        break;
+    }
+    const char* name = fonts[random() % 3];
+    const auto& size = sizes[random() % 3];
+    TPdfFont& font = doc.GetFont(name);
+    const bool same = &font == c.Attribute().Font() && size.Value == c.Attribute().FontSize();
+    const std::string written = Lines([&](TPdfCanvas& cv) { cv.SetFont(name, size.Value); });
+    if (same) {
+      ASSERT_EQ(written, "") << step;
+      continue;
+    }
+    // The plain lookup.
+    const std::string key = font.Dictionary()->GetName("Name")->Value();
+    ASSERT_EQ(written, "/" + key + " " + size.Text + " Tf\n") << step;
+    if (const TPdfDictionary* entered = PageResource(*page, "Font")) {
+      ASSERT_EQ(entered->GetValue(key), font.Dictionary()) << step;
+    }
+  }
+}
+
 TEST_F(CanvasTest, FontFailures) {
   TPdfCanvas& c = Canvas();
   try {
@@ -498,6 +576,51 @@ TEST_F(CanvasTest, TextRectShiftsByWholePointsTiesToEven) {
               std::string("BT\n") + c.Td + "\n(AB) Tj\nET\n")
         << c.Name;
   }
+}
+
+// TextRect writes its lines at once; the plain form, one operator call per
+// line, is the oracle for every alignment, clipping, size and text.
+TEST_F(CanvasTest, TextRectWritesWhatItsOperatorsOneByOneWrite) {
+  const auto plain = [](TPdfCanvas& c, const TPdfRect& r, std::string_view text, TAlignment alignment,
+                        bool clipping) {
+    const float w = alignment == taLeftJustify ? 0 : c.TextWidth(text);
+    float d = 0;
+    if (alignment == taRightJustify)
+      d = (r.Right - r.Left) - std::nearbyint(w);
+    else if (alignment == taCenter)
+      d = std::nearbyint(((r.Right - r.Left) - w) / 2.0f);
+    if (clipping) {
+      c.GSave();
+      c.MoveTo(r.Left, r.Top);
+      c.LineTo(r.Left, r.Bottom);
+      c.LineTo(r.Right, r.Bottom);
+      c.LineTo(r.Right, r.Top);
+      c.ClosePath();
+      c.Clip();
+      c.NewPath();
+    }
+    c.BeginText();
+    c.MoveTextPosition(r.Left + d, static_cast<float>(static_cast<long double>(r.Top) -
+                                                      static_cast<long double>(c.Attribute().FontSize()) * 0.85L));
+    c.ShowText(text);
+    c.EndText();
+    if (clipping) c.GRestore();
+  };
+  const TPdfRect rects[] = {MakePdfRect(40, 800, 556, 780), MakePdfRect(-1.234f, 700.5f, 100.125f, 680),
+                            MakePdfRect(10, 20, 30, 0), MakePdfRect(0, 0, 0, 0)};
+  const std::string texts[] = {"", "x", "Score CHA2DS2-VASc (r\xE9sultat) : 3", "a\\b\r\n\t(()))",
+                               std::string(70, 'W') + "\x01\x7F\xFF"};
+  for (const char* font : {"Arial", "Times-Bold"})
+    for (const float size : {8.0f, 9.5f, 16.0f})
+      for (const TPdfRect& r : rects)
+        for (const std::string& text : texts)
+          for (const TAlignment alignment : {taLeftJustify, taRightJustify, taCenter})
+            for (const bool clipping : {false, true}) {
+              Canvas().SetFont(font, size);
+              const std::string expected = Lines([&](TPdfCanvas& c) { plain(c, r, text, alignment, clipping); });
+              ASSERT_EQ(Lines([&](TPdfCanvas& c) { c.TextRect(r, text, alignment, clipping); }), expected)
+                  << font << " " << size << " \"" << text << "\" " << alignment << " " << clipping;
+            }
 }
 
 TEST_F(CanvasTest, TextRectClipsToTheRectangle) {

@@ -1,6 +1,7 @@
 // The document: its two states, object numbering, the file layout byte for
 // byte, fonts, images, information and catalog settings.
 
+#include "pdf/PdfBlockPool.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDoc.h"
 #include "pdf/PdfImages.h"
@@ -582,6 +583,31 @@ TEST_F(SaveAndCloseTest, WritesTheBytesOfSaveToStreamThenTheDocumentIsClosed) {
     toFile.StartDocument();
     toFile.AddPage();
     EXPECT_EQ(Saved(toFile), kWorkedExample);
+  }
+}
+
+// Values are made in blocks kept from freed ones, per thread. The plain
+// allocator, which a pause stands for, must give the same bytes: so must
+// documents made again and again from what earlier ones left.
+TEST_F(SaveAndCloseTest, KeptBlocksWriteWhatThePlainAllocatorWrites) {
+  std::string plain;
+  {
+    const TPdfKeptValuesPause pause;
+    TPdfDoc doc;
+    Build(doc, true);
+    plain = Saved(doc);
+  }
+  for (int round = 0; round < 3; ++round) {
+    {
+      // Another document's values freed first, so that blocks of every size
+      // are there to be taken.
+      TPdfDoc other;
+      Build(other, round % 2 == 0);
+      Saved(other);
+    }
+    TPdfDoc doc;
+    Build(doc, true);
+    EXPECT_TRUE(Saved(doc) == plain) << round;
   }
 }
 

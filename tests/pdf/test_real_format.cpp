@@ -2,7 +2,7 @@
 // very text the straightforward formatting (printf digits edited as text)
 // gives, which this test keeps as its oracle.
 
-#include "pdf/PdfTypes.h"
+#include "pdf/PdfNumbers.h"
 
 #include <gtest/gtest.h>
 

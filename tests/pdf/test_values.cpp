@@ -2,6 +2,8 @@
 // and who owns what, streams, and the text and number helpers.
 
 #include "pdf/PdfDoc.h"
+#include "pdf/PdfNumbers.h"
+#include "pdf/PdfText.h"
 #include "pdf/PdfTypes.h"
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
@@ -26,13 +28,14 @@
 #include <string>
 #include <thread>
 
-#if defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRAVO_LEAK_CHECKER 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define KESTRAVO_LEAK_CHECKER 1
-#include <sanitizer/lsan_interface.h>
 #endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define KESTRAVO_LEAK_CHECKER 1
+#endif
+#ifdef KESTRAVO_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -166,6 +169,20 @@ TEST(PdfObject, KeptBlocksAreNoLeakForTheLeakChecker) {
   }
   changed.notify_all();
   other.join();
+#endif
+}
+
+// Freed values wait, poisoned, in the thread's pool: the leak checker must
+// still reach every one of them and report none while they wait.
+TEST(PdfObject, KeptBlocksAreNoLeakToTheLeakChecker) {
+#ifndef KESTRAVO_LEAK_CHECKER
+  GTEST_SKIP() << "no leak checker in this build";
+#else
+  {
+    TPatternValues values;
+    for (int i = 0; i < 800; ++i) values.AddEverySize(static_cast<char>('a' + i % 26));
+  }
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }
 
