@@ -88,36 +88,36 @@ QString CommandLineUsage() {
       "                        [--naissance JJ/MM/AAAA] [--examen JJ/MM/AAAA]\n"
       "                        [--oui C,H,A2,D,S2,V,A,Sc]]\n"
       "\n"
-      "Sans option, le programme ouvre sa fen\xC3\xAAtre.\n"
-      "Avec --pdf, il \xC3\xA9" "crit la fiche de r\xC3\xA9sultats en PDF dans FICHIER.pdf, comme\n"
-      "\xC2\xAB Exporter \xC2\xBB, sans ouvrir de fen\xC3\xAAtre, et se termine.\n"
-      "Avec --texte ou --json, avec ou sans --pdf, il \xC3\xA9" "crit le r\xC3\xA9sum\xC3\xA9 de la fiche\n"
+      "Sans option, le programme ouvre sa fenêtre.\n"
+      "Avec --pdf, il écrit la fiche de résultats en PDF dans FICHIER.pdf, comme\n"
+      "« Exporter », sans ouvrir de fenêtre, et se termine.\n"
+      "Avec --texte ou --json, avec ou sans --pdf, il écrit le résumé de la fiche\n"
       "sur la sortie standard.\n"
       "Avec --pdf -, la fiche est écrite sur la sortie standard (pour lp, par exemple).\n"
       "\n"
-      "  --nom NOM             nom du patient (d\xC3\xA9" "faut : AURICULAIRE)\n"
-      "  --prenom PRENOM       pr\xC3\xA9nom (d\xC3\xA9" "faut : Guillaume)\n"
-      "  --naissance DATE      date de naissance JJ/MM/AAAA (d\xC3\xA9" "faut : 18/05/1965)\n"
-      "  --examen DATE         date de l'examen JJ/MM/AAAA (d\xC3\xA9" "faut : aujourd'hui)\n"
-      "  --oui LISTE           facteurs pr\xC3\xA9sents, s\xC3\xA9par\xC3\xA9s par des virgules ; les autres\n"
-      "                        sont absents (d\xC3\xA9" "faut : H seul) :\n"
+      "  --nom NOM             nom du patient (défaut : AURICULAIRE)\n"
+      "  --prenom PRENOM       prénom (défaut : Guillaume)\n"
+      "  --naissance DATE      date de naissance JJ/MM/AAAA (défaut : 18/05/1965)\n"
+      "  --examen DATE         date de l'examen JJ/MM/AAAA (défaut : aujourd'hui)\n"
+      "  --oui LISTE           facteurs présents, séparés par des virgules ; les autres\n"
+      "                        sont absents (défaut : H seul) :\n"
       "                        C  insuffisance cardiaque congestive\n"
-      "                        H  hypertension art\xC3\xA9rielle\n"
-      "                        A2 \xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans\n"
-      "                        D  diab\xC3\xA8te sucr\xC3\xA9\n"
-      "                        S2 accident vasculaire c\xC3\xA9r\xC3\xA9" "bral embolique\n"
+      "                        H  hypertension artérielle\n"
+      "                        A2 âge supérieur à 75 ans\n"
+      "                        D  diabète sucré\n"
+      "                        S2 accident vasculaire cérébral embolique\n"
       "                        V  pathologie vasculaire\n"
-      "                        A  \xC3\xA2ge entre 65 et 75 ans\n"
-      "                        Sc sexe f\xC3\xA9minin\n"
-      "  --texte               r\xC3\xA9sum\xC3\xA9 en texte, \xC3\xA0 coller dans le dossier du patient\n"
-      "  --json                le m\xC3\xAAme r\xC3\xA9sum\xC3\xA9 en un objet JSON, pour un logiciel de dossier\n"
+      "                        A  âge entre 65 et 75 ans\n"
+      "                        Sc sexe féminin\n"
+      "  --texte               résumé en texte, à coller dans le dossier du patient\n"
+      "  --json                le même résumé en un objet JSON, pour un logiciel de dossier\n"
       "  -h, --help            affiche cette aide\n"
       "  --version             affiche la version\n"
       "\n"
-      "En cas d'erreur, le message est \xC3\xA9" "crit sur la sortie d'erreur, le statut\n"
-      "de sortie est 1 et aucun fichier n'est \xC3\xA9" "crit.\n"
-      "Si les r\xC3\xA9ponses d'\xC3\xA2ge ne concordent pas avec les dates, un avertissement est\n"
-      "\xC3\xA9" "crit sur la sortie d'erreur ; le statut de sortie reste 0.\n");
+      "En cas d'erreur, le message est écrit sur la sortie d'erreur, le statut\n"
+      "de sortie est 1 et aucun fichier n'est écrit.\n"
+      "Si les réponses d'âge ne concordent pas avec les dates, un avertissement est\n"
+      "écrit sur la sortie d'erreur ; le statut de sortie reste 0.\n");
 }
 
 QString CommandLineVersion() { return QStringLiteral("KESTRAVO " KESTRAVO_VERSION); }
@@ -145,7 +145,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QString& option = arguments[i];
     if (option == QStringLiteral("--texte") || option == QStringLiteral("--json")) {
       bool& flag = option == QStringLiteral("--texte") ? request.Texte : request.Json;
-      if (flag) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
+      if (flag) return Failure(Utf8("Option donnée deux fois : ") + option);
       flag = true;
       continue;
     }
@@ -158,15 +158,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       return Failure(Utf8("Option inconnue : ") + option + Utf8(" (voir kestravo --help)"));
     }
     if (i + 1 >= arguments.size() || LooksLikeOption(arguments[i + 1]))
-      return Failure(Utf8("Valeur manquante apr\xC3\xA8s ") + option);
-    if (target->has_value()) return Failure(Utf8("Option donn\xC3\xA9" "e deux fois : ") + option);
+      return Failure(Utf8("Valeur manquante après ") + option);
+    if (target->has_value()) return Failure(Utf8("Option donnée deux fois : ") + option);
     *target = arguments[++i];
   }
   if (request.Texte && request.Json)
     return Failure(Utf8("Les options --texte et --json s'excluent (voir kestravo --help)"));
   if (!file && !request.Texte && !request.Json)
     return Failure(Utf8("L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json (voir kestravo --help)"));
-  if (file && file->isEmpty()) return Failure(Utf8("Nom de fichier vide apr\xC3\xA8s --pdf"));
+  if (file && file->isEmpty()) return Failure(Utf8("Nom de fichier vide après --pdf"));
   // Both would go to standard output, one inside the other.
   if (file && *file == QStringLiteral("-") && (request.Texte || request.Json))
     return Failure(Utf8("--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"));
@@ -179,8 +179,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                      Utf8(" : %1 caractères (au plus %2)").arg((*value)->size()).arg(kFieldMaxLength));
   for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCompleteDate(**value))
-      return Failure(Utf8("Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s ") + QLatin1String(option) +
-                     Utf8(" : \xC2\xAB ") + **value + Utf8(" \xC2\xBB (attendu JJ/MM/AAAA)"));
+      return Failure(Utf8("Date incomplète ou mal formée après ") + QLatin1String(option) +
+                     Utf8(" : « ") + **value + Utf8(" » (attendu JJ/MM/AAAA)"));
   for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCalendarDate(**value))
       return Failure(Utf8("Date inexistante après ") + QLatin1String(option) + Utf8(" : « ") + **value +
@@ -192,17 +192,17 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         const bool known = std::any_of(std::begin(kFactorKeys), std::end(kFactorKeys),
                                        [&key](const TFactorKey& f) { return key == QLatin1String(f.Key); });
         if (!known)
-          return Failure(Utf8("Facteur inconnu apr\xC3\xA8s --oui : \xC2\xAB ") + key +
-                         Utf8(" \xC2\xBB (facteurs : C, H, A2, D, S2, V, A, Sc)"));
+          return Failure(Utf8("Facteur inconnu après --oui : « ") + key +
+                         Utf8(" » (facteurs : C, H, A2, D, S2, V, A, Sc)"));
         if (std::find(keys.begin(), keys.end(), key.toStdString()) != keys.end())
-          return Failure(Utf8("Facteur donn\xC3\xA9 deux fois apr\xC3\xA8s --oui : ") + key);
+          return Failure(Utf8("Facteur donné deux fois après --oui : ") + key);
         keys.push_back(key.toStdString());
       }
     }
     const auto has = [&keys](const char* key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     // The window lets one age group exclude the other; a caller giving both has a wrong record.
     if (has("A2") && has("A"))
-      return Failure(Utf8("Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A (\xC3\xA2ge entre 65 et 75 ans) "
+      return Failure(Utf8("Les facteurs A2 (âge supérieur à 75 ans) et A (âge entre 65 et 75 ans) "
                           "s'excluent"));
     request.Oui = std::move(keys);
   }

@@ -55,14 +55,14 @@ struct TAnswerRow {
 
 constexpr TAnswerRow kAnswerRows[] = {
     {"Insuffisance cardiaque congestive", 175, 147, "FlatGroupBox4", "FlatRadioButton7", "FlatRadioButton8"},
-    {"Hypertension art\xC3\xA9rielle", 119, 171, "FlatGroupBox3", "FlatRadioButton5", "FlatRadioButton6"},
-    {"Age sup\xC3\xA9rieur \xC3\xA0 75 ans", 199, 195, "FlatGroupBox2", "FlatRadioButton1", "FlatRadioButton2"},
-    {"Diab\xC3\xA8te sucr\xC3\xA9", 119, 219, "FlatGroupBox1", "FlatRadioButton3", "FlatRadioButton4"},
-    {"Accident vasculaire c\xC3\xA9r\xC3\xA9" "bral  embolique", 215, 243, "FlatGroupBox5", "FlatRadioButton9",
+    {"Hypertension artérielle", 119, 171, "FlatGroupBox3", "FlatRadioButton5", "FlatRadioButton6"},
+    {"Age supérieur à 75 ans", 199, 195, "FlatGroupBox2", "FlatRadioButton1", "FlatRadioButton2"},
+    {"Diabète sucré", 119, 219, "FlatGroupBox1", "FlatRadioButton3", "FlatRadioButton4"},
+    {"Accident vasculaire cérébral  embolique", 215, 243, "FlatGroupBox5", "FlatRadioButton9",
      "FlatRadioButton10"},
-    {"Pr\xC3\xA9sence d' une pathologie vasculaire", 239, 295, "FlatGroupBox8", "RadioButton5", "RadioButton6"},
+    {"Présence d' une pathologie vasculaire", 239, 295, "FlatGroupBox8", "RadioButton5", "RadioButton6"},
     {"Age entre 65 et 75 ans ", 119, 319, "FlatGroupBox6", "RadioButton1", "RadioButton2"},
-    {"Sexe f\xC3\xA9minin", 87, 343, "FlatGroupBox7", "RadioButton3", "RadioButton4"},
+    {"Sexe féminin", 87, 343, "FlatGroupBox7", "RadioButton3", "RadioButton4"},
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ constexpr TAnswerRow kAnswerRows[] = {
 Tprogramform::Tprogramform(QWidget* parent, TParts parts)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), parts_(parts) {
   setObjectName(QStringLiteral("programform"));
-  setWindowTitle(Utf8("KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s"));
+  setWindowTitle(Utf8("KESTRAVO Version 3.2 - © Tous droits réservés"));
   setFixedSize(804, 596);
   setFont(widgets::ControlFont(kSansSerif, 11));
   QPalette palette = this->palette();
@@ -134,14 +134,14 @@ void Tprogramform::BuildLabels() {
     return l;
   };
   label(Utf8("Nom"), {26, 19, 55, 20}, normal, white);
-  label(Utf8("Pr\xC3\xA9nom"), {26, 43, 55, 20}, normal, white);
+  label(Utf8("Prénom"), {26, 43, 55, 20}, normal, white);
   label(Utf8("Date de naissance"), {26, 67, 111, 20}, normal, white);
   label(Utf8("Date de l' examen"), {26, 91, 103, 20}, normal, white);
   label(Utf8("Facteurs de risque majeurs"), {26, 123, 175, 20}, bold, gold);
   for (const TAnswerRow& row : kAnswerRows) label(Utf8(row.Caption), {26, row.Top, row.CaptionWidth, 20}, normal, white);
   label(Utf8("Facteurs de risque mineurs"), {26, 271, 175, 20}, bold, gold);
   label(Utf8("Score CHADS2 VASc"), {26, 383, 239, 20}, bold, gold);
-  label(Utf8("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"), {26, 407, 239, 20}, bold, gold);
+  label(Utf8("Risque annuel d' évènements emboliques"), {26, 407, 239, 20}, bold, gold);
   label(Utf8("%"), {266, 407, 23, 20}, bold, gold);
   label(Utf8(widgets::credits::kCreditLine), {145, 538, 513, 25}, widgets::ControlFont(kArial, 19), widgets::ToQColor(kCream),
         Qt::AlignHCenter | Qt::AlignTop)
@@ -271,7 +271,7 @@ void Tprogramform::BuildButtons() {
       {412, widgets::TPicture::ButtonNew, "Nouveau", "Image5", &Tprogramform::Image5, &Tprogramform::Image5Click},
       {466, widgets::TPicture::ButtonPrint, "Imprimer", "Image11", &Tprogramform::Image11, &Tprogramform::Image11Click},
       {520, widgets::TPicture::ButtonExport, "Exporter", "Image9", &Tprogramform::Image9, &Tprogramform::Image9Click},
-      {574, widgets::TPicture::ButtonResults, "R\xC3\xA9sultats", "Image2", &Tprogramform::Image2, &Tprogramform::Image2Click},
+      {574, widgets::TPicture::ButtonResults, "Résultats", "Image2", &Tprogramform::Image2, &Tprogramform::Image2Click},
       {628, widgets::TPicture::ButtonAbout, "A propos", "Image7", &Tprogramform::Image7, &Tprogramform::Image7Click},
       {682, widgets::TPicture::ButtonHelp, "Aide", "Image8", &Tprogramform::Image8, &Tprogramform::Image8Click},
       {736, widgets::TPicture::ButtonQuit, "Quitter", "ImageQuit", &Tprogramform::ImageQuit,
@@ -330,7 +330,7 @@ void Tprogramform::BuildExport() {
 widgets::TSaveDialog* Tprogramform::BuildSaveDialogPDF() {
   auto* dialog = new widgets::TSaveDialog(this);
   dialog->setObjectName(QStringLiteral("SaveDialogPDF"));
-  dialog->setWindowTitle(Utf8(" Cr\xC3\xA9" "er un document PDF"));
+  dialog->setWindowTitle(Utf8(" Créer un document PDF"));
   dialog->SetFilter(QStringLiteral(" Fichiers Acrobat Format (*.PDF)"), QStringLiteral("*.pdf"));
   dialog->SetDefaultExt(QStringLiteral("pdf"));
   dialog->SetInitialDir(ExportFolder());

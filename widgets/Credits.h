@@ -9,20 +9,20 @@
 namespace kestravo::widgets::credits {
 
 // Main window footer, printed sheet and PDF sheet.
-inline constexpr char kCreditLine[] = "Conception et r\xC3\xA9" "alisation : Dr Claude Exemple, cardiologue";
-inline constexpr char kVersionLine[] = "KESTRAVO version 3.2 - \xC2\xA9 Claude Exemple - tous droits r\xC3\xA9serv\xC3\xA9s";
+inline constexpr char kCreditLine[] = "Conception et réalisation : Dr Claude Exemple, cardiologue";
+inline constexpr char kVersionLine[] = "KESTRAVO version 3.2 - © Claude Exemple - tous droits réservés";
 
 // About window.
-inline constexpr char kAboutFirstLine[] = "Conception et r\xC3\xA9" "alisation";
+inline constexpr char kAboutFirstLine[] = "Conception et réalisation";
 inline constexpr char kAuthorTitleAndName[] = "Dr Claude Exemple";
-inline constexpr char kAuthorProfession[] = "M\xC3\xA9" "decin cardiologue";
+inline constexpr char kAuthorProfession[] = "Médecin cardiologue";
 inline constexpr std::array<const char*, 9> kCredentials = {
-    "Ancien interne des h\xC3\xB4pitaux de Villexemple",
-    "Ancien chef de clinique \xC3\xA0 la facult\xC3\xA9 de Villexemple",
-    "Dipl\xC3\xB4m\xC3\xA9 de rythmologie et de stimulation cardiaque",
-    "Dipl\xC3\xB4m\xC3\xA9 d'\xC3\xA9" "chocardiographie",
-    "Attestation d'\xC3\xA9tudes en pathologie vasculaire",
-    "Membre de la Soci\xC3\xA9t\xC3\xA9 exemplaire de cardiologie",
+    "Ancien interne des hôpitaux de Villexemple",
+    "Ancien chef de clinique à la faculté de Villexemple",
+    "Diplômé de rythmologie et de stimulation cardiaque",
+    "Diplômé d'échocardiographie",
+    "Attestation d'études en pathologie vasculaire",
+    "Membre de la Société exemplaire de cardiologie",
     "Consultant au centre hospitalier de Villexemple",
     "Auteur de travaux sur la fibrillation auriculaire",
     "Personnage fictif : toute ressemblance serait fortuite",

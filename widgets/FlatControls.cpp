@@ -204,7 +204,7 @@ void TFlatEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------- TFlatMaskEdit
 
 const char kMaskEditError[] =
-    "Valeur d'entr\xC3\xA9" "e incorrecte. Utiliser Echap pour abandonner les modifications";
+    "Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications";
 
 namespace {
 

@@ -95,7 +95,7 @@ class CommandLine : public TMainWindowFixture {
 
 TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
   const QString file = dir + QStringLiteral("/ligne.pdf");
-  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont", "--prenom", QString::fromUtf8("Ma\xC3\xAF" "a"),
+  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont", "--prenom", QString::fromUtf8("Maïa"),
                         "--naissance", "01/02/1940", "--oui", "C,A2,Sc"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
@@ -104,7 +104,7 @@ TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
 
   // The same answers given in the window, exported through its button and dialog.
   form->EditNOM->SetText(QStringLiteral("Dupont"));
-  form->EditPRENOM->SetText(QString::fromUtf8("Ma\xC3\xAF" "a"));
+  form->EditPRENOM->SetText(QString::fromUtf8("Maïa"));
   form->EditNAISSANCE->SetText(QStringLiteral("01/02/1940"));
   for (kestravo::widgets::TFlatRadioButton* answer : {form->FlatRadioButton7, form->FlatRadioButton6, form->FlatRadioButton1,
                                    form->RadioButton3})
@@ -132,7 +132,7 @@ TEST_F(CommandLine, DefaultsAreThoseOfAFreshStartAndTheExamDateIsGiven) {
   const std::string text = testsupport::PdfToText(file.toStdString(), true);
   for (const char* expected : {"AURICULAIRE", "Guillaume", "18/05/1965", "03/04/2026", "1,3"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("Hypertension art\xC3\xA9rielle +1\\s*\\n"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Hypertension artérielle +1\\s*\\n"))) << text;
 }
 
 // The blank date separator belongs to the window's export: the dates given
@@ -326,7 +326,7 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
     const char* Message;  // UTF-8, the start of standard error
   } cases[] = {
       {{"--pdf", file, "--age", "80"}, "Option inconnue : --age"},
-      {{"--pdf", file, "--nom"}, "Valeur manquante apr\xC3\xA8s --nom"},
+      {{"--pdf", file, "--nom"}, "Valeur manquante après --nom"},
       {{"--pdf", "--nom", "Dupont"}, "Valeur manquante après --pdf\n"},
       {{"--pdf", file, "--nom", "--oui", "C"}, "Valeur manquante après --nom\n"},
       {{"--pdf", file, "--prenom", "--examen", "01/01/2026"}, "Valeur manquante après --prenom\n"},
@@ -338,22 +338,22 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
       {{"--pdf", file, "--naissance", "01/13/1950"}, "Date inexistante après --naissance : « 01/13/1950 »\n"},
       {{"--pdf", file, "--naissance", "01/01/0000"}, "Date inexistante après --naissance : « 01/01/0000 »\n"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire"},
-      {{"--pdf", ""}, "Nom de fichier vide apr\xC3\xA8s --pdf"},
-      {{"--pdf", file, "--nom", "A", "--nom", "B"}, "Option donn\xC3\xA9" "e deux fois : --nom"},
-      {{"--pdf", file, "--oui", "C,X"}, "Facteur inconnu apr\xC3\xA8s --oui : \xC2\xAB X \xC2\xBB"},
-      {{"--pdf", file, "--oui", "c"}, "Facteur inconnu apr\xC3\xA8s --oui : \xC2\xAB c \xC2\xBB"},
-      {{"--pdf", file, "--oui", "H,H"}, "Facteur donn\xC3\xA9 deux fois apr\xC3\xA8s --oui : H"},
-      {{"--pdf", file, "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
-      {{"--pdf", file, "--naissance", "18/05"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
-      {{"--pdf", file, "--examen", "1/2/2026"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
-      {{"--pdf", file, "--naissance", "18/05/1965\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --naissance"},
-      {{"--pdf", file, "--examen", "15/12/2026\n"}, "Date incompl\xC3\xA8te ou mal form\xC3\xA9" "e apr\xC3\xA8s --examen"},
+      {{"--pdf", ""}, "Nom de fichier vide après --pdf"},
+      {{"--pdf", file, "--nom", "A", "--nom", "B"}, "Option donnée deux fois : --nom"},
+      {{"--pdf", file, "--oui", "C,X"}, "Facteur inconnu après --oui : « X »"},
+      {{"--pdf", file, "--oui", "c"}, "Facteur inconnu après --oui : « c »"},
+      {{"--pdf", file, "--oui", "H,H"}, "Facteur donné deux fois après --oui : H"},
+      {{"--pdf", file, "--oui", "A2,A"}, "Les facteurs A2 (âge supérieur à 75 ans) et A"},
+      {{"--pdf", file, "--naissance", "18/05"}, "Date incomplète ou mal formée après --naissance"},
+      {{"--pdf", file, "--examen", "1/2/2026"}, "Date incomplète ou mal formée après --examen"},
+      {{"--pdf", file, "--naissance", "18/05/1965\n"}, "Date incomplète ou mal formée après --naissance"},
+      {{"--pdf", file, "--examen", "15/12/2026\n"}, "Date incomplète ou mal formée après --examen"},
       {{"--pdf", file, "--nom", QString(32768, QLatin1Char('N'))},
-       "Valeur trop longue apr\xC3\xA8s --nom : 32768 caract\xC3\xA8res (au plus 32767)"},
+       "Valeur trop longue après --nom : 32768 caractères (au plus 32767)"},
       {{"--pdf", file, "--prenom", QString(40000, QChar(0x00E9))},
-       "Valeur trop longue apr\xC3\xA8s --prenom : 40000 caract\xC3\xA8res (au plus 32767)"},
-      {{"--pdf", dir + "/absent/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier "},
-      {{"--pdf", "/proc/fiche.pdf"}, "Impossible de cr\xC3\xA9" "er le fichier /proc/fiche.pdf"},
+       "Valeur trop longue après --prenom : 40000 caractères (au plus 32767)"},
+      {{"--pdf", dir + "/absent/fiche.pdf"}, "Impossible de créer le fichier "},
+      {{"--pdf", "/proc/fiche.pdf"}, "Impossible de créer le fichier /proc/fiche.pdf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
@@ -367,7 +367,7 @@ TEST_F(CommandLine, EachErrorHasItsMessageStatusOneAndNoFile) {
 }
 
 TEST_F(CommandLine, TexteWritesTheSummaryAndNoFile) {
-  const TRun run = RunProgram({"--texte", "--nom", "Martin", "--prenom", QString::fromUtf8("Zo\xC3\xA9"), "--naissance",
+  const TRun run = RunProgram({"--texte", "--nom", "Martin", "--prenom", QString::fromUtf8("Zoé"), "--naissance",
                                "01/02/1940", "--examen", "03/04/2026", "--oui", "C,A2,Sc"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
@@ -464,7 +464,7 @@ TEST_F(CommandLine, AgeAnswersAgainstTheDatesAreWarnedOnStandardErrorWithStatusZ
   // The sheet is written all the same, from the answers given.
   ASSERT_TRUE(testsupport::PdfIsValid(file.toStdString()));
   EXPECT_TRUE(std::regex_search(testsupport::PdfToText(file.toStdString(), true),
-                                std::regex("Age sup\xC3\xA9rieur \xC3\xA0 75 ans +0\\s*\\n")));
+                                std::regex("Age supérieur à 75 ans +0\\s*\\n")));
 }
 
 TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
@@ -473,8 +473,8 @@ TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
     const char* Message;
   } cases[] = {
       {{"--texte", "--json"}, "Les options --texte et --json s'excluent"},
-      {{"--texte", "--texte"}, "Option donn\xC3\xA9" "e deux fois : --texte"},
-      {{"--json", "--oui", "A2,A"}, "Les facteurs A2 (\xC3\xA2ge sup\xC3\xA9rieur \xC3\xA0 75 ans) et A"},
+      {{"--texte", "--texte"}, "Option donnée deux fois : --texte"},
+      {{"--json", "--oui", "A2,A"}, "Les facteurs A2 (âge supérieur à 75 ans) et A"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json"},
       {{"--texte", "--pdf", "-"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
       {{"--pdf", "-", "--json"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
@@ -516,7 +516,7 @@ TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
         EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
         EXPECT_TRUE(testsupport::PdfIsValid(file.toStdString()));
       } else {
-        EXPECT_TRUE(result.Err.startsWith(QString::fromUtf8("M\xC3\xA9moire insuffisante : "))) << result.Err.toStdString();
+        EXPECT_TRUE(result.Err.startsWith(QString::fromUtf8("Mémoire insuffisante : "))) << result.Err.toStdString();
         EXPECT_EQ(testsupport::ReadFileBytes(file.toStdString()), old);
       }
       EXPECT_EQ(std::distance(fs::directory_iterator(dir.toStdString()), fs::directory_iterator()), 1);
@@ -616,13 +616,13 @@ TEST_F(CommandLine, AWriteThatCannotGoOnEndsWithItsMessageAndLeavesTheOldFile) {
 // The message names the file as it was given, in letters the sheets' code
 // page lacks too.
 TEST_F(CommandLine, AFailedWriteNamesTheFileAsGiven) {
-  const QString russianAndJapanese = QString::fromUtf8("\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9 \xE6\x97\xA5\xE6\x9C\xAC");
+  const QString russianAndJapanese = QString::fromUtf8("Дмитрий 日本");
   for (const QString& file : {QStringLiteral("/proc/") + russianAndJapanese + QStringLiteral(".pdf"),
                               dir + QStringLiteral("/absent ") + russianAndJapanese + QStringLiteral("/fiche.pdf")}) {
     SCOPED_TRACE(file.toStdString());
     const TRun run = RunProgram({QStringLiteral("--pdf"), file});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_TRUE(run.Err.startsWith(QString::fromUtf8("Impossible de cr\xC3\xA9" "er le fichier ") + file))
+    EXPECT_TRUE(run.Err.startsWith(QString::fromUtf8("Impossible de créer le fichier ") + file))
         << run.Err.toStdString();
     EXPECT_TRUE(fs::is_empty(dir.toStdString()));
   }

@@ -178,7 +178,7 @@ TEST_F(Export, TheHiddenComponentsLieBeyondTheWindowAsDesigned) {
   EXPECT_EQ(std::make_pair(sheet.PRImage1().Picture().Width(), sheet.PRImage1().Picture().Height()),
             std::make_pair(44, 37));
   EXPECT_NE(sheet.PRImage1().Picture().Bitmap(), nullptr);
-  EXPECT_EQ(form->SaveDialogPDF->windowTitle(), QString::fromUtf8(" Cr\xC3\xA9" "er un document PDF"));
+  EXPECT_EQ(form->SaveDialogPDF->windowTitle(), QString::fromUtf8(" Créer un document PDF"));
 }
 
 TEST_F(Export, TheFileDialogIsBuiltWhenExporterIsFirstUsed) {
@@ -250,7 +250,7 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_TRUE(errors.empty());
   const TSeenDialog& seen = dialogs[0];
-  EXPECT_EQ(seen.Title, QString::fromUtf8(" Cr\xC3\xA9" "er un document PDF"));
+  EXPECT_EQ(seen.Title, QString::fromUtf8(" Créer un document PDF"));
   EXPECT_EQ(seen.Filters, QStringList{QStringLiteral(" Fichiers Acrobat Format (*.PDF)")});
   EXPECT_EQ(seen.ProposedName, QStringLiteral("AURICULAIRE Guillaume_") + TodayWithBlanks() + QStringLiteral(".pdf"));
   EXPECT_EQ(seen.Offset, QPoint(148, 150));
@@ -271,16 +271,16 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   const std::string today = Utf8Of(form->EditEXAMEN->Text());
   for (const std::string& expected :
        {std::string("Calcul du score CHADS2 VASc"), std::string("AURICULAIRE"), std::string("Guillaume"),
-        std::string("18/05/1965"), today, std::string("Risque annuel d' \xC3\xA9v\xC3\xA8nements emboliques"),
+        std::string("18/05/1965"), today, std::string("Risque annuel d' évènements emboliques"),
         std::string("1,3"), std::string(kestravo::widgets::credits::kCreditLine), std::string(kestravo::widgets::credits::kVersionLine)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   // Hypertension 1, the seven others 0, the score 1, line by line.
   const std::pair<const char*, const char*> rows[] = {
-      {"Insuffisance cardiaque congestive", "0"}, {"Hypertension art\xC3\xA9rielle", "1"},
-      {"Age sup\xC3\xA9rieur \xC3\xA0 75 ans", "0"}, {"Diab\xC3\xA8te sucr\xC3\xA9", "0"},
-      {"Accident vasculaire c\xC3\xA9r\xC3\xA9" "bral embolique", "0"},  // the reader keeps one of the two blanks
-      {"Pr\xC3\xA9sence d' une pathologie vasculaire", "0"}, {"Age entre 65 et 75 ans", "0"},
-      {"Sexe f\xC3\xA9minin", "0"}, {"Score CHADS2 VASc", "1"}};
+      {"Insuffisance cardiaque congestive", "0"}, {"Hypertension artérielle", "1"},
+      {"Age supérieur à 75 ans", "0"}, {"Diabète sucré", "0"},
+      {"Accident vasculaire cérébral embolique", "0"},  // the reader keeps one of the two blanks
+      {"Présence d' une pathologie vasculaire", "0"}, {"Age entre 65 et 75 ans", "0"},
+      {"Sexe féminin", "0"}, {"Score CHADS2 VASc", "1"}};
   for (const auto& [caption, value] : rows) {
     const std::regex line(std::regex_replace(std::string(caption), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                           " +" + value + "\\s*\\n");
@@ -449,15 +449,15 @@ TEST_F(Export, DatesChangeOnlyWhereACharacterIsTyped) {
 }
 
 TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
-  form->EditNOM->SetText(QString::fromUtf8("Nguy\xE1\xBB\x85n"));
-  form->EditPRENOM->SetText(QString::fromUtf8("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
+  form->EditNOM->SetText(QString::fromUtf8("Nguyễn"));
+  form->EditPRENOM->SetText(QString::fromUtf8("Иван"));
   const std::string target = dir + "/" + (form->EditNOM->text() + QStringLiteral(" ") + form->EditPRENOM->text()).toStdString() + ".pdf";
   {
     auto answers = SaveAs(target);
     ClickExport();
   }
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_TRUE(dialogs[0].ProposedName.startsWith(QString::fromUtf8("NGUY\xE1\xBB\x84N \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD_")))
+  EXPECT_TRUE(dialogs[0].ProposedName.startsWith(QString::fromUtf8("NGUYỄN Иван_")))
       << Utf8Of(dialogs[0].ProposedName);
   EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{fs::path(target).filename().string()});
@@ -467,7 +467,7 @@ TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
   EXPECT_NE(text.find("NGUYEN"), std::string::npos) << text;
   EXPECT_NE(text.find("Ivan"), std::string::npos) << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
-  EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("NGUY\xE1\xBB\x84N"));
+  EXPECT_EQ(form->EditNOM->text(), QString::fromUtf8("NGUYỄN"));
 }
 
 // A "/" would make the proposal a folder: it and the other characters a file
@@ -514,11 +514,11 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
     const char* Message;  // UTF-8 start of the error box's text
   };
   const TCase cases[] = {
-      {"missing folder", dir + "/absent/fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
-      {"read-only file system", "/proc/kestravo-fiche.pdf", false, "Impossible de cr\xC3\xA9" "er le fichier "},
-      {"a name beyond the code page", "/proc/\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9 \xE6\x97\xA5\xE6\x9C\xAC.pdf",
-       false, "Impossible de cr\xC3\xA9" "er le fichier "},
-      {"disk full while writing over an old sheet", old, true, "Erreur d'\xC3\xA9" "criture"},
+      {"missing folder", dir + "/absent/fiche.pdf", false, "Impossible de créer le fichier "},
+      {"read-only file system", "/proc/kestravo-fiche.pdf", false, "Impossible de créer le fichier "},
+      {"a name beyond the code page", "/proc/Дмитрий 日本.pdf",
+       false, "Impossible de créer le fichier "},
+      {"disk full while writing over an old sheet", old, true, "Erreur d'écriture"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -738,13 +738,13 @@ TEST_F(Export, HostileIdentitiesGiveValidFilesWithWhatTheCodePageHolds) {
     std::string Nom;
     const char* Expected;  // UTF-8, as pdftotext reads it back; empty: validity only
   } cases[] = {
-      {"parentheses", "DUPONT (N\xC3\x89" "E MARTIN)", "DUPONT (N\xC3\x89" "E MARTIN)"},
+      {"parentheses", "DUPONT (NÉE MARTIN)", "DUPONT (NÉE MARTIN)"},
       {"backslashes", "A\\B\\\\C\\", "A\\B\\\\C\\"},
-      {"percent", "100 % S\xC3\x9BR", "100 % S\xC3\x9BR"},
+      {"percent", "100 % SÛR", "100 % SÛR"},
       {"500 characters", long500, "WWWWWWWWWWWWWWWWWWWW"},
-      {"beyond the code page", "DVO\xC5\x98\xC3\x81K", nullptr},
-      {"right to left", "\xD7\x9B\xD7\x94\xD7\x9F", nullptr},
-      {"emoji", "LE \xF0\x9F\x98\x80 COEUR", "LE "},
+      {"beyond the code page", "DVOŘÁK", nullptr},
+      {"right to left", "כהן", nullptr},
+      {"emoji", "LE 😀 COEUR", "LE "},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -105,7 +105,7 @@ TEST_F(ExportFaults, AWriteFailingAtAnyByteLeavesTheOldFileAndTheNextExportWorks
     const std::vector<QString> errors = ExportTo(target);
     ++exports;
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], QString::fromUtf8("Erreur d'\xC3\xA9" "criture dans le flux"));
+    EXPECT_EQ(errors[0], QString::fromUtf8("Erreur d'écriture dans le flux"));
     EXPECT_EQ(testsupport::ReadFileBytes(old), oldContents);
     // No temporary file, no half-written new one.
     ASSERT_EQ(FolderEntries(dir), std::vector<std::string>{"patient.pdf"});

@@ -461,12 +461,12 @@ TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
     bool Pasted = false;
   };
   const TCase cases[] = {
-      {"letter beyond the code page mid-word", form->EditPRENOM, "Guillaume", 2, "\xE1\xBB\x85x",
-       "Gu\xE1\xBB\x85xillaume", 4},
-      {"surname upper-cased beyond the code page", form->EditNOM, "", 0, "Dvo\xC5\x99\xC3\xA1k",
-       "DVO\xC5\x98\xC3\x81K", 6},
-      {"Cyrillic first name", form->EditPRENOM, "", 0, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",
-       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", 4},
+      {"letter beyond the code page mid-word", form->EditPRENOM, "Guillaume", 2, "ễx",
+       "Guễxillaume", 4},
+      {"surname upper-cased beyond the code page", form->EditNOM, "", 0, "Dvořák",
+       "DVOŘÁK", 6},
+      {"Cyrillic first name", form->EditPRENOM, "", 0, "Иван",
+       "Иван", 4},
       {"control characters pasted", form->EditNOM, "AB", 1, "\t\x01\x7F", "A   B", 4, true},
   };
   for (const TCase& c : cases) {
@@ -485,8 +485,8 @@ TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
     EXPECT_EQ(edit->cursorPosition(), c.CaretAfter);
   }
   // Pasted text too, and the sheets read the fields as they show them.
-  form->EditPRENOM->SetText(QString::fromUtf8("Ana\nMar\xC3\xAD" "a\r"));
-  EXPECT_EQ(form->EditPRENOM->text(), QString::fromUtf8("Ana Mar\xC3\xAD" "a "));
+  form->EditPRENOM->SetText(QString::fromUtf8("Ana\nMaría\r"));
+  EXPECT_EQ(form->EditPRENOM->text(), QString::fromUtf8("Ana María "));
   EXPECT_EQ(form->SheetSource().Prenom, form->EditPRENOM->text());
   EXPECT_EQ(form->SheetSource().Nom, QStringLiteral("A   B"));
 }

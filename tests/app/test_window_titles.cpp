@@ -77,9 +77,9 @@ TEST(WindowTitles, AreExactlyTheProgramsOwnUnderAWindowSystem) {
     if (line.rfind("export: ", 0) == 0) exportDialog.push_back(line.substr(8));
   }
   EXPECT_EQ(result.Output.find("still shown"), std::string::npos) << result.Output;
-  EXPECT_EQ(main, "KESTRAVO Version 3.2 - \xC2\xA9 Tous droits r\xC3\xA9serv\xC3\xA9s") << result.Output;
+  EXPECT_EQ(main, "KESTRAVO Version 3.2 - © Tous droits réservés") << result.Output;
   EXPECT_NE(std::find(quit.begin(), quit.end(), "Confirmation"), quit.end()) << result.Output;
-  EXPECT_NE(std::find(exportDialog.begin(), exportDialog.end(), " Cr\xC3\xA9" "er un document PDF"), exportDialog.end())
+  EXPECT_NE(std::find(exportDialog.begin(), exportDialog.end(), " Créer un document PDF"), exportDialog.end())
       << result.Output;
 }
 

@@ -144,16 +144,16 @@ TEST_F(CodePage, NamesInEveryScriptReachThePageAsPlainLatin) {
       {"a name of several scripts", "Nguyễn Thị 李", "Nguyen Thi li"},
       {"Cyrillic and Latin joined", "Иванов-Petrov", "Ivanov-Petrov"},
       // Decomposed input is composed first.
-      {"decomposed acute composes to the page letter", "e\xCC\x81t\xC3\xA9", "\xE9t\xE9"},
-      {"decomposed letter the page lacks", "Nguye\xCC\x82\xCC\x83n", "Nguyen"},
-      {"decomposed double acute", "o\xCC\x8B", "o"},
-      {"mark without composition: the letter stands for it", "x\xCC\x81", "x"},
-      {"mark with no letter", "\xCC\x81" "a", "?a"},
-      {"narrow no-break space groups thousands", "12\xE2\x80\xAF" "000", "12\xA0" "000"},
+      {"decomposed acute composes to the page letter", "été", "\xE9t\xE9"},
+      {"decomposed letter the page lacks", "Nguyễn", "Nguyen"},
+      {"decomposed double acute", "ő", "o"},
+      {"mark without composition: the letter stands for it", "x́", "x"},
+      {"mark with no letter", "́a", "?a"},
+      {"narrow no-break space groups thousands", "12 000", "12\xA0" "000"},
       // Nothing Latin to give: one "?" for each character seen.
       {"emoji", "a😀b", "a?b"},
       {"emoji sequences", "❤️ 👨‍👩‍👧 🇫🇷 👍🏽", "? ? ? ?"},
-      {"isolates around right-to-left text draw nothing", "\xE2\x81\xA7محمد\xE2\x81\xA9 Ali", "mhmd Ali"},
+      {"isolates around right-to-left text draw nothing", "⁧محمد⁩ Ali", "mhmd Ali"},
       // Malformed UTF-8: each broken sequence is one "?", never dropped.
       {"malformed UTF-8", "a\xFF\xC3(b", "a??" "(b"},
       {"truncated sequence", "x\xE2\x82", "x?"},
