@@ -47,6 +47,9 @@ wait_for 1 only || echo "quit question still shown"
 # "Exporter", the third picture button.
 xdotool mousemove --window "$main" 544 405 click 1
 wait_for 2 && names export
+# Without a window manager the new window need not have the keyboard: give it.
+dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$main" | head -1)
+[ -n "$dialog" ] && xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 wait_for 1 only || echo "file dialog still shown"
 kill "$pid"
