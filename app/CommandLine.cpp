@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 
 #include "app/programme.h"
+#include "toolkit/Exception.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorDisplay.h"
-#include "toolkit/Exception.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -26,8 +26,9 @@ struct TFactorKey {
 };
 
 constexpr TFactorKey kFactorKeys[] = {
-    {"C", &engine::TPatientSheet::PointsC},   {"H", &engine::TPatientSheet::PointsH},  {"A2", &engine::TPatientSheet::PointsA2},
-    {"D", &engine::TPatientSheet::PointsD},   {"S2", &engine::TPatientSheet::PointsS2}, {"V", &engine::TPatientSheet::PointsV},
+    {"C", &engine::TPatientSheet::PointsC},   {"H", &engine::TPatientSheet::PointsH},
+    {"A2", &engine::TPatientSheet::PointsA2}, {"D", &engine::TPatientSheet::PointsD},
+    {"S2", &engine::TPatientSheet::PointsS2}, {"V", &engine::TPatientSheet::PointsV},
     {"A", &engine::TPatientSheet::PointsA},   {"Sc", &engine::TPatientSheet::PointsSc},
 };
 
@@ -53,7 +54,9 @@ bool IsCalendarDate(const QString& text) {
 }
 
 // "--pdf --nom": the next word is an option, not a value.
-bool LooksLikeOption(const QString& text) { return text.startsWith(QStringLiteral("--")) || text == QStringLiteral("-h"); }
+bool LooksLikeOption(const QString& text) {
+  return text.startsWith(QStringLiteral("--")) || text == QStringLiteral("-h");
+}
 
 // Why the system refused the file, in French, for the end of the toolkit's message.
 QString SystemReason(int error, const QString& file) {
@@ -136,8 +139,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLineExport request;
   std::optional<QString> file;
   const std::map<QString, std::optional<QString>*> options = {
-      {QStringLiteral("--pdf"), &file},           {QStringLiteral("--nom"), &request.Nom},
-      {QStringLiteral("--prenom"), &request.Prenom}, {QStringLiteral("--naissance"), &request.Naissance},
+      {QStringLiteral("--pdf"), &file},
+      {QStringLiteral("--nom"), &request.Nom},
+      {QStringLiteral("--prenom"), &request.Prenom},
+      {QStringLiteral("--naissance"), &request.Naissance},
       {QStringLiteral("--examen"), &request.Examen},
   };
   std::optional<QString> oui;
@@ -177,14 +182,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (value->has_value() && (*value)->size() > kFieldMaxLength)
       return Failure(Utf8("Valeur trop longue après ") + QLatin1String(option) +
                      Utf8(" : %1 caractères (au plus %2)").arg((*value)->size()).arg(kFieldMaxLength));
-  for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
+  for (const auto& [option, value] :
+       {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCompleteDate(**value))
-      return Failure(Utf8("Date incomplète ou mal formée après ") + QLatin1String(option) +
-                     Utf8(" : « ") + **value + Utf8(" » (attendu JJ/MM/AAAA)"));
-  for (const auto& [option, value] : {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
+      return Failure(Utf8("Date incomplète ou mal formée après ") + QLatin1String(option) + Utf8(" : « ") + **value +
+                     Utf8(" » (attendu JJ/MM/AAAA)"));
+  for (const auto& [option, value] :
+       {std::pair{"--naissance", &request.Naissance}, std::pair{"--examen", &request.Examen}})
     if (value->has_value() && !IsCalendarDate(**value))
-      return Failure(Utf8("Date inexistante après ") + QLatin1String(option) + Utf8(" : « ") + **value +
-                     Utf8(" »"));
+      return Failure(Utf8("Date inexistante après ") + QLatin1String(option) + Utf8(" : « ") + **value + Utf8(" »"));
   if (oui) {
     std::vector<std::string> keys;
     if (!oui->isEmpty()) {
@@ -202,8 +208,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const auto has = [&keys](const char* key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     // The window lets one age group exclude the other; a caller giving both has a wrong record.
     if (has("A2") && has("A"))
-      return Failure(Utf8("Les facteurs A2 (âge supérieur à 75 ans) et A (âge entre 65 et 75 ans) "
-                          "s'excluent"));
+      return Failure(
+          Utf8("Les facteurs A2 (âge supérieur à 75 ans) et A (âge entre 65 et 75 ans) "
+               "s'excluent"));
     request.Oui = std::move(keys);
   }
   result.Kind = TCommandLine::clExport;
@@ -254,7 +261,8 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     // follows it, and a write error names the file.
     QString message = widgets::MessageText(error);
     if (dynamic_cast<const toolkit::EWriteError*>(&error))
-      message += request.File == QStringLiteral("-") ? Utf8(" de la sortie standard") : Utf8(" du fichier ") + request.File;
+      message +=
+          request.File == QStringLiteral("-") ? Utf8(" de la sortie standard") : Utf8(" du fichier ") + request.File;
     const QString reason = SystemReason(error.SystemError(), request.File);
     if (!reason.isEmpty()) message += Utf8(" : ") + reason;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

@@ -42,8 +42,7 @@ void WatchThreadCreation(QtMsgType type, const QMessageLogContext& context, cons
       std::rethrow_exception(current);
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   if (outOfMemory) ExitOutOfMemory();
   std::abort();

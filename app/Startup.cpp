@@ -1,14 +1,14 @@
 #include "app/Startup.h"
 
 #include "app/programme.h"
-#include "widgets/Application.h"
-#include "widgets/Dialogs.h"
-#include "widgets/Locale.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
 #include "sheets/Impression.h"
+#include "widgets/Application.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Locale.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,8 +101,7 @@ TQuitOnSignals::TQuitOnSignals() {
   notifier_ = std::make_unique<QSocketNotifier>(wake_[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     char bytes[16];
-    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(wake_[0], bytes, sizeof bytes) > 0) {}
     // Every running loop ends, a modal one included; no window is asked to close.
     QCoreApplication::exit(0);
   });

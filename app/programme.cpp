@@ -1,17 +1,17 @@
 #include "app/programme.h"
 
-#include "widgets/AnsiText.h"
-#include "widgets/Clipboard.h"
-#include "widgets/Credits.h"
-#include "widgets/Dialogs.h"
-#include "widgets/ErrorDisplay.h"
-#include "widgets/Pictures.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Format.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Credits.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/Pictures.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -40,7 +40,6 @@ const QString kSansSerif = QStringLiteral("MS Sans Serif");
 const char kQuitQuestion[] = "Voulez-vous vraiment quitter le programme ?           ";
 const char kPrintQuestion[] = "Imprimer le contenu de la fiche en cours ?         ";
 
-
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 // One row of answers: its caption and the names of its widgets.
@@ -58,8 +57,7 @@ constexpr TAnswerRow kAnswerRows[] = {
     {"Hypertension artérielle", 119, 171, "FlatGroupBox3", "FlatRadioButton5", "FlatRadioButton6"},
     {"Age supérieur à 75 ans", 199, 195, "FlatGroupBox2", "FlatRadioButton1", "FlatRadioButton2"},
     {"Diabète sucré", 119, 219, "FlatGroupBox1", "FlatRadioButton3", "FlatRadioButton4"},
-    {"Accident vasculaire cérébral  embolique", 215, 243, "FlatGroupBox5", "FlatRadioButton9",
-     "FlatRadioButton10"},
+    {"Accident vasculaire cérébral  embolique", 215, 243, "FlatGroupBox5", "FlatRadioButton9", "FlatRadioButton10"},
     {"Présence d' une pathologie vasculaire", 239, 295, "FlatGroupBox8", "RadioButton5", "RadioButton6"},
     {"Age entre 65 et 75 ans ", 119, 319, "FlatGroupBox6", "RadioButton1", "RadioButton2"},
     {"Sexe féminin", 87, 343, "FlatGroupBox7", "RadioButton3", "RadioButton4"},
@@ -138,17 +136,18 @@ void Tprogramform::BuildLabels() {
   label(Utf8("Date de naissance"), {26, 67, 111, 20}, normal, white);
   label(Utf8("Date de l' examen"), {26, 91, 103, 20}, normal, white);
   label(Utf8("Facteurs de risque majeurs"), {26, 123, 175, 20}, bold, gold);
-  for (const TAnswerRow& row : kAnswerRows) label(Utf8(row.Caption), {26, row.Top, row.CaptionWidth, 20}, normal, white);
+  for (const TAnswerRow& row : kAnswerRows)
+    label(Utf8(row.Caption), {26, row.Top, row.CaptionWidth, 20}, normal, white);
   label(Utf8("Facteurs de risque mineurs"), {26, 271, 175, 20}, bold, gold);
   label(Utf8("Score CHADS2 VASc"), {26, 383, 239, 20}, bold, gold);
   label(Utf8("Risque annuel d' évènements emboliques"), {26, 407, 239, 20}, bold, gold);
   label(Utf8("%"), {266, 407, 23, 20}, bold, gold);
-  label(Utf8(widgets::credits::kCreditLine), {145, 538, 513, 25}, widgets::ControlFont(kArial, 19), widgets::ToQColor(kCream),
-        Qt::AlignHCenter | Qt::AlignTop)
+  label(Utf8(widgets::credits::kCreditLine), {145, 538, 513, 25}, widgets::ControlFont(kArial, 19),
+        widgets::ToQColor(kCream), Qt::AlignHCenter | Qt::AlignTop)
       ->setObjectName(QStringLiteral("LabelCredit"));
 
   EmailLink = new widgets::TAsUrlLabel(this, Utf8(widgets::credits::kMailAddress),
-                              QUrl(QStringLiteral("mailto:") + Utf8(widgets::credits::kMailAddress)));
+                                       QUrl(QStringLiteral("mailto:") + Utf8(widgets::credits::kMailAddress)));
   EmailLink->setObjectName(QStringLiteral("EmailLink"));
   EmailLink->setGeometry(288, 560, 227, 22);
   EmailLink->setFont(widgets::ControlFont(kArial, 19));
@@ -234,10 +233,9 @@ void Tprogramform::BuildAnswers() {
 }
 
 std::array<widgets::TFlatRadioButton*, 16> Tprogramform::AnswerButtons() const {
-  return {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3, FlatRadioButton4,
-          FlatRadioButton5, FlatRadioButton6, FlatRadioButton7, FlatRadioButton8,
-          FlatRadioButton9, FlatRadioButton10, RadioButton1,     RadioButton2,
-          RadioButton3,     RadioButton4,     RadioButton5,      RadioButton6};
+  return {FlatRadioButton1, FlatRadioButton2, FlatRadioButton3, FlatRadioButton4,  FlatRadioButton5, FlatRadioButton6,
+          FlatRadioButton7, FlatRadioButton8, FlatRadioButton9, FlatRadioButton10, RadioButton1,     RadioButton2,
+          RadioButton3,     RadioButton4,     RadioButton5,     RadioButton6};
 }
 
 void Tprogramform::BuildChart() {
@@ -285,8 +283,10 @@ void Tprogramform::BuildButtons() {
     magnetic_->Watch(*image);
     this->*b.Member = image;
     const auto command = b.Command;
-    connect(image, &widgets::TImage::Clicked, this, [this, command] { widgets::GuardedCall([this, command] { (this->*command)(); }); });
-    auto* caption = new widgets::TLabel(this, Utf8(b.Caption), QRect(b.Left, 427, 48, 18), font, Qt::white, Qt::AlignCenter);
+    connect(image, &widgets::TImage::Clicked, this,
+            [this, command] { widgets::GuardedCall([this, command] { (this->*command)(); }); });
+    auto* caption =
+        new widgets::TLabel(this, Utf8(b.Caption), QRect(b.Left, 427, 48, 18), font, Qt::white, Qt::AlignCenter);
     caption->setObjectName(QLatin1String(b.Name) + QStringLiteral("Caption"));
     magnetic_->Watch(*caption);
   }
@@ -300,19 +300,36 @@ void Tprogramform::BuildFooter() {
   auto* banner = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::Banner), QRect(152, 7, 465, 59));
   banner->setObjectName(QStringLiteral("ImageBanner"));
   magnetic_->Watch(*banner);
-  auto* mark = new widgets::TImage(FooterBand, RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft),
-                                   QRect(552, 8, 107, 37));
+  auto* mark = new widgets::TImage(
+      FooterBand, RenderPicture(widgets::TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft), QRect(552, 8, 107, 37));
   mark->setObjectName(QStringLiteral("ImageTradeMark"));
   magnetic_->Watch(*mark);
 }
 
 void Tprogramform::BuildTabOrder() {
-  std::vector<QWidget*> order = {EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN,
-                                 FlatRadioButton1, FlatRadioButton2, EDITCHADS, EDITRISQUE,
-                                 FlatRadioButton3, FlatRadioButton4, FlatRadioButton5, FlatRadioButton6,
-                                 FlatRadioButton7, FlatRadioButton8, FlatRadioButton9, FlatRadioButton10,
-                                 RadioButton1, RadioButton2, RadioButton3, RadioButton4,
-                                 RadioButton5, RadioButton6, Chart1};
+  std::vector<QWidget*> order = {EditNOM,
+                                 EditPRENOM,
+                                 EditNAISSANCE,
+                                 EditEXAMEN,
+                                 FlatRadioButton1,
+                                 FlatRadioButton2,
+                                 EDITCHADS,
+                                 EDITRISQUE,
+                                 FlatRadioButton3,
+                                 FlatRadioButton4,
+                                 FlatRadioButton5,
+                                 FlatRadioButton6,
+                                 FlatRadioButton7,
+                                 FlatRadioButton8,
+                                 FlatRadioButton9,
+                                 FlatRadioButton10,
+                                 RadioButton1,
+                                 RadioButton2,
+                                 RadioButton3,
+                                 RadioButton4,
+                                 RadioButton5,
+                                 RadioButton6,
+                                 Chart1};
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -362,7 +379,9 @@ void Tprogramform::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Tprogramform::PopupMenu1Popup() {
-  if (CenteredMessageDlg(Utf8(kQuitQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) == widgets::mrYes) emit Terminate();
+  if (CenteredMessageDlg(Utf8(kQuitQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) ==
+      widgets::mrYes)
+    emit Terminate();
 }
 
 void Tprogramform::Image5Click() {
@@ -371,14 +390,22 @@ void Tprogramform::Image5Click() {
 }
 
 sheets::TSheetSource Tprogramform::SheetSource() {
-  return sheets::TSheetSource{EditNOM->text(), EditPRENOM->text(), EditNAISSANCE->Text(), EditEXAMEN->Text(),
-                      engine_.Sheet(), *Chart1, *Chart2, *this};
+  return sheets::TSheetSource{EditNOM->text(),
+                              EditPRENOM->text(),
+                              EditNAISSANCE->Text(),
+                              EditEXAMEN->Text(),
+                              engine_.Sheet(),
+                              *Chart1,
+                              *Chart2,
+                              *this};
 }
 
 sheets::TPdfSheet& Tprogramform::PdfSheet() { return *pdfSheet_; }
 
 void Tprogramform::Image11Click() {
-  if (CenteredMessageDlg(Utf8(kPrintQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) != widgets::mrYes) return;
+  if (CenteredMessageDlg(Utf8(kPrintQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) !=
+      widgets::mrYes)
+    return;
   if (QuickReportImage) QuickReportImage->PrintSheet(SheetSource());
 }
 
@@ -420,7 +447,7 @@ void Tprogramform::ExportPdf(const std::function<std::optional<QString>()>& choo
   // The name is proposed to the dialog only where there is one: the command line has none.
   if (widgets::TSaveDialog* dialog = SaveDialogPDF.IfBuilt())
     dialog->SetFileName(EditNOM->text() + QLatin1Char(' ') + EditPRENOM->text() + QLatin1Char('_') +
-                             widgets::FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
+                        widgets::FromAnsi(toolkit::DateToStr(toolkit::Date())) + QStringLiteral(".pdf"));
   done(8);
   if (const std::optional<QString> file = chooseFile()) {
     done(9);
@@ -466,9 +493,8 @@ void Tprogramform::BindField(engine::TTextField& model, widgets::TFlatEdit& edit
   if (!editable) return;
   // The user's edits go back into the model; setting the text the model holds
   // notifies nobody, so the two never chase each other.
-  connect(&edit, &QLineEdit::textChanged, this, [&model, shown] {
-    widgets::GuardedCall([&model, &shown] { model.SetText(widgets::ToAnsi(shown())); });
-  });
+  connect(&edit, &QLineEdit::textChanged, this,
+          [&model, shown] { widgets::GuardedCall([&model, &shown] { model.SetText(widgets::ToAnsi(shown())); }); });
 }
 
 void Tprogramform::MirrorChart() { Chart1->AssignModel(engine_.Chart1); }

@@ -2,22 +2,22 @@
 // The main window: the patient's identity, the eight answers, the results, the
 // score chart and the row of picture buttons with the program's commands.
 
-#include "engine/PatientSummary.h"
 #include "app/OnDemand.h"
+#include "engine/PatientSummary.h"
 #include "engine/ScoreEngine.h"
+#include "sheets/SheetSource.h"
 #include "widgets/FlatControls.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/Magnetic.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/ScoreChart.h"
-#include "sheets/SheetSource.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QContextMenuEvent;
 class QLabel;

@@ -35,21 +35,19 @@ const TCommandAid kCommandAids[] = {
      "Nouvelle fiche : efface l'identité et remet toutes les réponses à non"},
     {&Tprogramform::Image11, &Tprogramform::Image11Click, Qt::CTRL | Qt::Key_P, "Ctrl+P",
      "Imprime la fiche sur l'imprimante par défaut, après confirmation"},
-    {&Tprogramform::Image9, &Tprogramform::Image9Click, Qt::CTRL | Qt::Key_E, "Ctrl+E",
-     "Enregistre la fiche en PDF"},
+    {&Tprogramform::Image9, &Tprogramform::Image9Click, Qt::CTRL | Qt::Key_E, "Ctrl+E", "Enregistre la fiche en PDF"},
     {&Tprogramform::Image2, &Tprogramform::Image2Click, Qt::CTRL | Qt::Key_R, "Ctrl+R",
      "Explique le score et le traitement proposé"},
     {&Tprogramform::Image7, &Tprogramform::Image7Click, Qt::CTRL | Qt::Key_I, "Ctrl+I",
      "Auteur et version du programme"},
-    {&Tprogramform::Image8, &Tprogramform::Image8Click, Qt::Key_F1, "F1",
-     "Ouvre l'aide"},
-    {&Tprogramform::ImageQuit, &Tprogramform::PopupMenu1Popup, Qt::CTRL | Qt::Key_Q,
-     "Ctrl+Q", "Quitte le programme, après confirmation"},
+    {&Tprogramform::Image8, &Tprogramform::Image8Click, Qt::Key_F1, "F1", "Ouvre l'aide"},
+    {&Tprogramform::ImageQuit, &Tprogramform::PopupMenu1Popup, Qt::CTRL | Qt::Key_Q, "Ctrl+Q",
+     "Quitte le programme, après confirmation"},
 };
 
 // The keys that run a command of the window wherever the focus is; F1 has
 // its own handling (the help context of the focused control).
-bool IsCommandKey(const QKeyEvent& event, void (Tprogramform::**command)()) {
+bool IsCommandKey(const QKeyEvent& event, void (Tprogramform::** command)()) {
   if (event.matches(QKeySequence::Copy)) {
     *command = &Tprogramform::CopySummary;
     return true;
@@ -69,8 +67,9 @@ QLabel* MakeHint(QWidget* parent, const char* name) {
   hint->setObjectName(QLatin1String(name));
   hint->setFont(widgets::ControlFont(QStringLiteral("Arial"), 11, true));
   // Olive under the text, since the electrocardiogram runs behind these rows.
-  hint->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(77, 77, 57); color: rgb(255, 209, 87);"
-                                     " border: 1px solid rgb(255, 209, 87); padding: 0px 3px; }"));
+  hint->setStyleSheet(
+      QStringLiteral("QLabel { background-color: rgb(77, 77, 57); color: rgb(255, 209, 87);"
+                     " border: 1px solid rgb(255, 209, 87); padding: 0px 3px; }"));
   hint->setAlignment(Qt::AlignCenter);
   hint->hide();
   return hint;
@@ -130,8 +129,8 @@ void Tprogramform::BuildAids() {
   for (const TCommandAid& aid : kCommandAids) {
     widgets::TImage* image = this->*aid.Image;
     const QString caption = findChild<QLabel*>(image->objectName() + QStringLiteral("Caption"))->text();
-    const QString description = QString::fromUtf8(aid.Description) + QStringLiteral(" (") +
-                                QLatin1String(aid.Shortcut) + QLatin1Char(')');
+    const QString description =
+        QString::fromUtf8(aid.Description) + QStringLiteral(" (") + QLatin1String(aid.Shortcut) + QLatin1Char(')');
     image->setAccessibleName(caption);
     image->setAccessibleDescription(description);
     image->setProperty("shortcutText", QLatin1String(aid.Shortcut));
@@ -144,7 +143,8 @@ void Tprogramform::BuildAids() {
       {"ImageCopy", "Copie du graphique pour la fiche PDF"},
   };
   for (const auto& [name, text] : pictures)
-    if (auto* picture = findChild<widgets::TImage*>(QLatin1String(name))) picture->setAccessibleName(QString::fromUtf8(text));
+    if (auto* picture = findChild<widgets::TImage*>(QLatin1String(name)))
+      picture->setAccessibleName(QString::fromUtf8(text));
   FooterBand->setAccessibleName(QStringLiteral("Bandeau KESTRAVO"));
   Chart2->setAccessibleName(QString::fromUtf8("Graphique de la fiche PDF, non affiché"));
   EmailLink->setAccessibleName(QString::fromUtf8("Écrire à l'auteur : ") + EmailLink->text());
@@ -169,7 +169,8 @@ void Tprogramform::BuildAids() {
   auto* copy = new QShortcut(QKeySequence::Copy, this);
   copy->setContext(Qt::WindowShortcut);
   connect(copy, &QShortcut::activated, this, [this] { widgets::GuardedCall([this] { CopySummary(); }); });
-  for (QLineEdit* edit : std::initializer_list<QLineEdit*>{EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN, EDITCHADS, EDITRISQUE})
+  for (QLineEdit* edit :
+       std::initializer_list<QLineEdit*>{EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN, EDITCHADS, EDITRISQUE})
     edit->installEventFilter(this);
 
   LabelBirthHint = MakeHint(this, "LabelBirthHint");
@@ -196,7 +197,8 @@ bool Tprogramform::eventFilter(QObject* watched, QEvent* event) {
   if (!IsCommandKey(*key, &command)) return QWidget::eventFilter(watched, event);
   // A field's own selection is copied as in any field.
   auto* edit = qobject_cast<QLineEdit*>(watched);
-  if (command == &Tprogramform::CopySummary && edit && edit->hasSelectedText()) return QWidget::eventFilter(watched, event);
+  if (command == &Tprogramform::CopySummary && edit && edit->hasSelectedText())
+    return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::ShortcutOverride) {
     // Taken here, so that the key press comes to this filter rather than to the field's own binding.
     event->accept();
@@ -219,22 +221,27 @@ void Tprogramform::UpdateAids() {
   } hints[] = {
       {LabelAgeHintA2, engine::AgeRowHint(check, true), 195, {FlatRadioButton1, FlatRadioButton2}},
       {LabelAgeHintA, engine::AgeRowHint(check, false), 319, {RadioButton1, RadioButton2}},
-      {LabelBirthHint, check.Status == engine::TAgeCheck::acExamBeforeBirth ? engine::BirthDateHint() : std::string(),
-       67, {}},
+      {LabelBirthHint,
+       check.Status == engine::TAgeCheck::acExamBeforeBirth ? engine::BirthDateHint() : std::string(),
+       67,
+       {}},
   };
   for (const auto& h : hints) {
     if (!h.Text.empty()) PlaceHint(*h.Hint, Utf8(h.Text), h.Top);
     h.Hint->setToolTip(h.Text.empty() ? QString() : warning);
     h.Hint->setAccessibleName(h.Text.empty() ? QString() : warning);
     h.Hint->setVisible(!h.Text.empty());
-    for (widgets::TFlatRadioButton* answer : h.Answers) answer->setAccessibleDescription(h.Text.empty() ? QString() : warning);
+    for (widgets::TFlatRadioButton* answer : h.Answers)
+      answer->setAccessibleDescription(h.Text.empty() ? QString() : warning);
   }
-  EditNAISSANCE->setAccessibleDescription(
-      check.Status == engine::TAgeCheck::acExamBeforeBirth ? warning : QStringLiteral("jour, mois, année : JJ/MM/AAAA"));
+  EditNAISSANCE->setAccessibleDescription(check.Status == engine::TAgeCheck::acExamBeforeBirth
+                                              ? warning
+                                              : QStringLiteral("jour, mois, année : JJ/MM/AAAA"));
 
   // The chart by the category it shows; the results' values are read from the fields.
   const engine::TRiskByScore* risk = engine::FindRiskByScore(engine_.Sheet().Score);
-  Chart1->setAccessibleName(QStringLiteral("Graphique : ") + (risk ? QString::fromUtf8(risk->CategoryUtf8) : QString()));
+  Chart1->setAccessibleName(QStringLiteral("Graphique : ") +
+                            (risk ? QString::fromUtf8(risk->CategoryUtf8) : QString()));
   Chart1->setAccessibleDescription(QString::fromUtf8("Deux barres : le score CHADS2 VASc, ") + EDITCHADS->text() +
                                    QString::fromUtf8(", et le risque annuel d'évènements emboliques, ") +
                                    EDITRISQUE->text() + QStringLiteral(" %"));

@@ -14,12 +14,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>

@@ -43,8 +43,7 @@ static void BM_FormatFloatMarks(benchmark::State& state) {
 BENCHMARK(BM_FormatFloatMarks);
 
 static void BM_Utf8ToAnsi(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(toolkit::Utf8ToAnsi("Accident vasculaire cérébral  embolique"));
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::Utf8ToAnsi("Accident vasculaire cérébral  embolique"));
 }
 BENCHMARK(BM_Utf8ToAnsi);
 

@@ -23,8 +23,9 @@ TBitmap ChartLike() {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const bool bar = (x > 80 && x < 180 && y > 120) || (x > 260 && x < 360 && y > 60);
-      b.SetPixel(x, y, bar ? toolkit::TRgb{200, 40, 40}
-                           : toolkit::TRgb{static_cast<uint8_t>(255 - y / 3), static_cast<uint8_t>(255 - y / 4), 255});
+      b.SetPixel(x, y,
+                 bar ? toolkit::TRgb{200, 40, 40}
+                     : toolkit::TRgb{static_cast<uint8_t>(255 - y / 3), static_cast<uint8_t>(255 - y / 4), 255});
     }
   return b;
 }

@@ -3,16 +3,16 @@
 // layout walk, the PDF objects and the writing, not libjpeg.
 
 #include "layout/PReport.h"
+#include "layout/samples/ResultSheetTemplate.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
-#include "layout/samples/ResultSheetTemplate.h"
 #include "toolkit/Stream.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 

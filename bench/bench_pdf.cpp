@@ -34,8 +34,8 @@ void DrawPage(TPdfCanvas& canvas, int page) {
   for (int line = 0; line < 40; ++line) {
     canvas.SetFont(kFonts4[line % 4], kSizes[(line / 4) % 4]);
     const float top = 800 - 19.5f * static_cast<float>(line);
-    const std::string text = "Ligne " + std::to_string(line) + " de la page " + std::to_string(page) +
-                             " : Risque mod\xE9r\xE9 (score 3)";
+    const std::string text =
+        "Ligne " + std::to_string(line) + " de la page " + std::to_string(page) + " : Risque mod\xE9r\xE9 (score 3)";
     canvas.TextRect(MakePdfRect(40, top, 556, top - 18), text, kAlignments[line % 3], line % 5 == 0);
   }
 }

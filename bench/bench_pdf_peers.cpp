@@ -156,9 +156,9 @@ const Pictures& GetPictures() {
     for (int y = 0; y < kJpegHeight; ++y)
       for (int x = 0; x < kJpegWidth; ++x) {
         const bool bar = (x > 80 && x < 180 && y > 120) || (x > 260 && x < 360 && y > 60);
-        chart.SetPixel(x, y, bar ? toolkit::TRgb{200, 40, 40}
-                                 : toolkit::TRgb{static_cast<uint8_t>(255 - y / 3),
-                                                 static_cast<uint8_t>(255 - y / 4), 255});
+        chart.SetPixel(x, y,
+                       bar ? toolkit::TRgb{200, 40, 40}
+                           : toolkit::TRgb{static_cast<uint8_t>(255 - y / 3), static_cast<uint8_t>(255 - y / 4), 255});
       }
     toolkit::TJpegImage jpeg;
     jpeg.SetCompressionQuality(80);
@@ -258,8 +258,8 @@ void MakeHaru(int pages, Output& out) {
   HPDF_Font regular = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
   HPDF_Font bold = HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding");
   HPDF_Image chart = HPDF_LoadJpegImageFromMem(pdf, pictures.jpeg.data(), static_cast<HPDF_UINT>(pictures.jpeg.size()));
-  HPDF_Image logo = HPDF_LoadRawImageFromMem(pdf, pictures.logoRgb.data(), kLogoWidth, kLogoHeight,
-                                             HPDF_CS_DEVICE_RGB, 8);
+  HPDF_Image logo =
+      HPDF_LoadRawImageFromMem(pdf, pictures.logoRgb.data(), kLogoWidth, kLogoHeight, HPDF_CS_DEVICE_RGB, 8);
   char text[128];
   for (int page = 0; page < pages; ++page) {
     HPDF_Page p = HPDF_AddPage(pdf);
@@ -541,8 +541,7 @@ int RunPeak(const Library& library, int pages) {
 
 // Runs "--peak" in a fresh process of this program.
 long PeakKbOf(const char* self, const Library& library, int pages) {
-  const std::string command =
-      std::string("'") + self + "' --peak " + library.name + " " + std::to_string(pages);
+  const std::string command = std::string("'") + self + "' --peak " + library.name + " " + std::to_string(pages);
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   size_t bytes = 0;
@@ -579,8 +578,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  int rounds = 30;       // 100 pages: documents per library (10 times as many of 1 page)
-  int largeRounds = 2;   // 10 000 pages (0: none)
+  int rounds = 30;      // 100 pages: documents per library (10 times as many of 1 page)
+  int largeRounds = 2;  // 10 000 pages (0: none)
   std::string outDir;
   std::vector<const Library*> libraries;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -673,9 +672,9 @@ int main(int argc, char** argv) {
           const Series& o = series[{ours, pages}];
           std::snprintf(ratio, sizeof ratio, "%.1f / %.1f", s.Median() / o.Median(), s.Min() / o.Min());
         }
-        std::printf("%-8s %6d %5zu %12.1f %12.1f %9.1f %10s %10zu %10.2f  %s\n", library->name, pages,
-                    s.samples.size(), s.Median(), s.Min(), s.Median() / pages, added,
-                    s.bytes / static_cast<size_t>(pages), static_cast<double>(s.peakKb) / 1024.0, ratio);
+        std::printf("%-8s %6d %5zu %12.1f %12.1f %9.1f %10s %10zu %10.2f  %s\n", library->name, pages, s.samples.size(),
+                    s.Median(), s.Min(), s.Median() / pages, added, s.bytes / static_cast<size_t>(pages),
+                    static_cast<double>(s.peakKb) / 1024.0, ratio);
       }
     }
     std::printf("\nWhat each library cannot switch off:\n");

@@ -3,8 +3,8 @@
 // that would go to the spooler; and the same page drawn into a picture.
 
 #include "app/programme.h"
-#include "widgets/Locale.h"
 #include "sheets/Impression.h"
+#include "widgets/Locale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-using kestravo::sheets::TQuickReportImage;
 using kestravo::app::Tprogramform;
+using kestravo::sheets::TQuickReportImage;
 
 void BM_PrintJobToPdfFile(benchmark::State& state) {
   Tprogramform form;

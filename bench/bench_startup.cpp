@@ -45,9 +45,9 @@ class TEndAtMoment : public QObject {
  public:
   TEndAtMoment(QWidget& window, bool atPaint) : window_(window), atPaint_(atPaint) {}
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (atPaint_ && object == &window_ && event->type() == QEvent::Paint)
-      QTimer::singleShot(0, [] { ::_exit(0); });
-    if (!atPaint_ && event->type() == QEvent::Expose && object == window_.windowHandle() && window_.windowHandle()->isExposed())
+    if (atPaint_ && object == &window_ && event->type() == QEvent::Paint) QTimer::singleShot(0, [] { ::_exit(0); });
+    if (!atPaint_ && event->type() == QEvent::Expose && object == window_.windowHandle() &&
+        window_.windowHandle()->isExposed())
       ::_exit(0);
     return false;
   }

@@ -169,7 +169,8 @@ std::string SummaryText(const TSummaryInput& input) {
   text += "Date de l'examen : " + input.Examen + "\n";
   for (const TSummaryFactor& factor : kFactors) {
     const int32_t points = sheet.*factor.Field;
-    text += std::string(factor.Caption) + " (" + factor.Letter + ") : " + YesNo(points != 0) + ", " + Points(points) + "\n";
+    text +=
+        std::string(factor.Caption) + " (" + factor.Letter + ") : " + YesNo(points != 0) + ", " + Points(points) + "\n";
   }
   text += "Score CHADS2 VASc : " + ScoreText(sheet.Score) + "\n";
   text += "Risque annuel d'évènements emboliques : " + toolkit::AnsiToUtf8(RiskText(sheet.RisqueAnnuel)) + " %\n";

@@ -30,7 +30,7 @@ std::optional<int> AgeAt(const TCalendarDate& birth, const TCalendarDate& exam);
 // The two age answers against the dates.
 struct TAgeCheck {
   enum TStatus {
-    acUnchecked,        // a date is incomplete or not a calendar date
+    acUnchecked,  // a date is incomplete or not a calendar date
     acAgrees,
     acDisagrees,        // at least one age answer contradicts the age
     acExamBeforeBirth,  // the dates themselves contradict each other

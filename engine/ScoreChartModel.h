@@ -12,9 +12,9 @@ namespace kestravo::engine {
 using TColor = std::int32_t;
 
 // Bar colours (red in the low byte).
-inline constexpr TColor clBarGreen = 37120;     // 0, 145, 0
-inline constexpr TColor clBarOrange = 623871;   // 255, 132, 9
-inline constexpr TColor clBarDarkRed = 168;     // 168, 0, 0
+inline constexpr TColor clBarGreen = 37120;    // 0, 145, 0
+inline constexpr TColor clBarOrange = 623871;  // 255, 132, 9
+inline constexpr TColor clBarDarkRed = 168;    // 168, 0, 0
 
 // The bar colours of the recomputation: the score bar is green at 0, orange
 // at 1, dark red from 2; the risk bar green at 0, orange above 0 up to 3,

@@ -4,34 +4,30 @@ namespace kestravo::engine {
 
 TScoreEngine::TScoreEngine()
     : factors_{{
-          {"Insuffisance cardiaque congestive", "FlatGroupBox4", FlatRadioButton7,
-           FlatRadioButton8, false, &TPatientSheet::PointsC, 1},
+          {"Insuffisance cardiaque congestive", "FlatGroupBox4", FlatRadioButton7, FlatRadioButton8, false,
+           &TPatientSheet::PointsC, 1},
           {"Hypertension artérielle", "FlatGroupBox3", FlatRadioButton5, FlatRadioButton6, true,
            &TPatientSheet::PointsH, 1},
           {"Age supérieur à 75 ans", "FlatGroupBox2", FlatRadioButton1, FlatRadioButton2, false,
            &TPatientSheet::PointsA2, 2},
-          {"Diabète sucré", "FlatGroupBox1", FlatRadioButton3, FlatRadioButton4, false,
-           &TPatientSheet::PointsD, 1},
-          {"Accident vasculaire cérébral  embolique", "FlatGroupBox5", FlatRadioButton9,
-           FlatRadioButton10, false, &TPatientSheet::PointsS2, 2},
-          {"Présence d' une pathologie vasculaire", "FlatGroupBox8", RadioButton5, RadioButton6,
-           false, &TPatientSheet::PointsV, 1},
-          {"Age entre 65 et 75 ans ", "FlatGroupBox6", RadioButton1, RadioButton2, false,
-           &TPatientSheet::PointsA, 1},
-          {"Sexe féminin", "FlatGroupBox7", RadioButton3, RadioButton4, false,
-           &TPatientSheet::PointsSc, 1},
+          {"Diabète sucré", "FlatGroupBox1", FlatRadioButton3, FlatRadioButton4, false, &TPatientSheet::PointsD, 1},
+          {"Accident vasculaire cérébral  embolique", "FlatGroupBox5", FlatRadioButton9, FlatRadioButton10, false,
+           &TPatientSheet::PointsS2, 2},
+          {"Présence d' une pathologie vasculaire", "FlatGroupBox8", RadioButton5, RadioButton6, false,
+           &TPatientSheet::PointsV, 1},
+          {"Age entre 65 et 75 ans ", "FlatGroupBox6", RadioButton1, RadioButton2, false, &TPatientSheet::PointsA, 1},
+          {"Sexe féminin", "FlatGroupBox7", RadioButton3, RadioButton4, false, &TPatientSheet::PointsSc, 1},
       }},
-      buttons_{&FlatRadioButton1, &FlatRadioButton2, &FlatRadioButton3, &FlatRadioButton4,
-               &FlatRadioButton5, &FlatRadioButton6, &FlatRadioButton7, &FlatRadioButton8,
-               &FlatRadioButton9, &FlatRadioButton10, &RadioButton1,      &RadioButton2,
-               &RadioButton3,     &RadioButton4,     &RadioButton5,      &RadioButton6} {
+      buttons_{&FlatRadioButton1, &FlatRadioButton2,  &FlatRadioButton3, &FlatRadioButton4,
+               &FlatRadioButton5, &FlatRadioButton6,  &FlatRadioButton7, &FlatRadioButton8,
+               &FlatRadioButton9, &FlatRadioButton10, &RadioButton1,     &RadioButton2,
+               &RadioButton3,     &RadioButton4,      &RadioButton5,     &RadioButton6} {
   for (const TAnswerFactor& f : factors_) {
     TAnswerButton::Pair(f.Oui, f.Non);
     f.Oui.InitChecked(f.PresetOui);
     f.Non.InitChecked(!f.PresetOui);
   }
-  for (TAnswerButton* b : buttons_)
-    b->OnClick = [this](TAnswerButton& sender) { FlatRadioButton1Click(&sender); };
+  for (TAnswerButton* b : buttons_) b->OnClick = [this](TAnswerButton& sender) { FlatRadioButton1Click(&sender); };
 }
 
 void TScoreEngine::FlatRadioButton1Click(const void* /*Sender*/) {
@@ -60,8 +56,8 @@ void TScoreEngine::FlatRadioButton1Click(const void* /*Sender*/) {
   if (RadioButton4.Checked()) sheet_.PointsSc = 0;
   if (RadioButton5.Checked()) sheet_.PointsV = 1;
   if (RadioButton6.Checked()) sheet_.PointsV = 0;
-  sheet_.Score = sheet_.PointsA2 + sheet_.PointsD + sheet_.PointsH + sheet_.PointsC +
-                 sheet_.PointsS2 + sheet_.PointsA + sheet_.PointsSc + sheet_.PointsV;
+  sheet_.Score = sheet_.PointsA2 + sheet_.PointsD + sheet_.PointsH + sheet_.PointsC + sheet_.PointsS2 + sheet_.PointsA +
+                 sheet_.PointsSc + sheet_.PointsV;
   // A score outside the table would keep the previous category and risk.
   if (const TRiskByScore* row = FindRiskByScore(sheet_.Score)) {
     Chart1.SetTitleFirstLine(RiskCategory(sheet_.Score));
@@ -78,9 +74,8 @@ void TScoreEngine::Image5Click(const void* /*Sender*/) {
   EditNOM.SetText({});
   EditPRENOM.SetText({});
   EditNAISSANCE.SetText(EmptyDateText());
-  for (TAnswerButton* non : {&FlatRadioButton2, &FlatRadioButton4, &FlatRadioButton6,
-                             &FlatRadioButton8, &FlatRadioButton10, &RadioButton2, &RadioButton4,
-                             &RadioButton6})
+  for (TAnswerButton* non : {&FlatRadioButton2, &FlatRadioButton4, &FlatRadioButton6, &FlatRadioButton8,
+                             &FlatRadioButton10, &RadioButton2, &RadioButton4, &RadioButton6})
     non->SetChecked(true);
   Chart1.Clear();
   Chart1.Add(0, "SCORE", clBarGreen);

@@ -6,8 +6,7 @@
 
 namespace kestravo::engine {
 
-TTextField::TTextField(std::string name, std::string text)
-    : name_(std::move(name)), text_(std::move(text)) {}
+TTextField::TTextField(std::string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
 
 void TTextField::SetText(std::string text) {
   if (text == text_) return;

@@ -1,8 +1,8 @@
 #include "info/InfoWindow.h"
 
+#include "toolkit/Exception.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Pictures.h"
-#include "toolkit/Exception.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -65,7 +65,8 @@ QImage GreyDiscPicture(const QSize& size) {
 }
 
 QImage BannerPicture(const QSize& box) {
-  return RenderPicture(widgets::TPicture::Banner, PictureSize(widgets::TPicture::Banner).scaled(box, Qt::KeepAspectRatio));
+  return RenderPicture(widgets::TPicture::Banner,
+                       PictureSize(widgets::TPicture::Banner).scaled(box, Qt::KeepAspectRatio));
 }
 
 QFont InfoFont(int pixelSize, bool bold) { return widgets::ControlFont(QStringLiteral("Arial"), pixelSize, bold); }
@@ -106,14 +107,16 @@ QRect FittedBox(const QRect& bounds, const QFont& font, const QString& text, Qt:
 }
 
 widgets::TLabel* TInfoWindow::AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
-                              toolkit::TColor color, Qt::Alignment alignment) {
+                                       toolkit::TColor color, Qt::Alignment alignment) {
   const QFont font = InfoFont(pixelSize, bold);
-  return new widgets::TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, widgets::ToQColor(color), alignment);
+  return new widgets::TLabel(this, caption, FittedBox(bounds, font, caption, alignment), font, widgets::ToQColor(color),
+                             alignment);
 }
 
 widgets::TImage* TInfoWindow::AddDisc(const QRect& bounds) {
   // Drawn when the window first paints: the window is built at start, shown later.
-  auto* disc = new widgets::TImage(this, [size = bounds.size()] { return GreyDiscPicture(size); }, bounds);
+  auto* disc = new widgets::TImage(
+      this, [size = bounds.size()] { return GreyDiscPicture(size); }, bounds);
   disc->setObjectName(QStringLiteral("ImageDisc"));
   disc->setAccessibleName(QString::fromUtf8("Disque gris décoratif"));
   return disc;
@@ -124,7 +127,8 @@ widgets::TGradPan* TInfoWindow::AddFooter(const QRect& band, const QRect& banner
   footer->setObjectName(QStringLiteral("GradPan1"));
   footer->setGeometry(band);
   footer->SetColor(widgets::ToQColor(kInfoGold));
-  auto* picture = new widgets::TImage(footer, [size = banner.size()] { return BannerPicture(size); }, banner);
+  auto* picture = new widgets::TImage(
+      footer, [size = banner.size()] { return BannerPicture(size); }, banner);
   picture->setObjectName(QStringLiteral("ImageBanner"));
   picture->setAccessibleName(QStringLiteral("KESTRAVO"));
   footer->setAccessibleName(QString::fromUtf8("Bandeau KESTRAVO"));

@@ -3,8 +3,8 @@
 // right click anywhere closes, its Arial texts, the grey disc behind them and
 // the gold footer band with the product banner.
 
-#include "widgets/FlatControls.h"
 #include "toolkit/Component.h"
+#include "widgets/FlatControls.h"
 
 #include <QImage>
 #include <QWidget>
@@ -34,8 +34,8 @@ class TInfoWindow : public QWidget {
   TInfoWindow(QWidget* parent, const QString& name, const QString& caption, const QSize& client);
 
   // A transparent Arial text in its box (see FittedBox).
-  widgets::TLabel* AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold, toolkit::TColor color,
-                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+  widgets::TLabel* AddLabel(const QString& caption, const QRect& bounds, int pixelSize, bool bold,
+                            toolkit::TColor color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
   widgets::TImage* AddDisc(const QRect& bounds);
   // The gold band and the banner on it, at a place of the band.
   widgets::TGradPan* AddFooter(const QRect& band, const QRect& banner);

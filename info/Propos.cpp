@@ -31,7 +31,8 @@ TProposForm::TProposForm(QWidget* parent, std::unique_ptr<widgets::TFaderClock> 
   AddLabel(Utf8(widgets::credits::kAboutFirstLine), {55, 16, 289, 22}, 16, true, kWhite, centred);
   AddLabel(Utf8(widgets::credits::kAuthorTitleAndName), {56, 44, 289, 22}, 21, false, kInfoPaleYellow, centred);
   AddLabel(Utf8(widgets::credits::kAuthorProfession), {56, 68, 289, 22}, 16, false, kWhite, centred);
-  TextFader1 = new widgets::TTextFader(this, Credentials(), {26, 88, 349, 25}, InfoFont(13), widgets::ToQColor(kWhite), std::move(clock));
+  TextFader1 = new widgets::TTextFader(this, Credentials(), {26, 88, 349, 25}, InfoFont(13), widgets::ToQColor(kWhite),
+                                       std::move(clock));
   TextFader1->setObjectName(QStringLiteral("TextFader1"));
 
   AddFooter({1, 124, 399, 52}, {47, 4, 306, 45});
@@ -47,9 +48,11 @@ TProposForm::TProposForm(QWidget* parent, std::unique_ptr<widgets::TFaderClock> 
     label->SetColors(widgets::ToQColor(kWhite), widgets::ToQColor(kInfoGold));
     return label;
   };
-  AsUrlLabel1 = link(widgets::credits::kWebText, QUrl(Utf8(widgets::credits::kWebUrl)), {143, 184, 206, 18}, "AsUrlLabel1");
-  AsUrlLabel2 = link(widgets::credits::kMailAddress, QUrl(QStringLiteral("mailto:") + Utf8(widgets::credits::kMailAddress)),
-                     {135, 204, 200, 18}, "AsUrlLabel2");
+  AsUrlLabel1 =
+      link(widgets::credits::kWebText, QUrl(Utf8(widgets::credits::kWebUrl)), {143, 184, 206, 18}, "AsUrlLabel1");
+  AsUrlLabel2 =
+      link(widgets::credits::kMailAddress, QUrl(QStringLiteral("mailto:") + Utf8(widgets::credits::kMailAddress)),
+           {135, 204, 200, 18}, "AsUrlLabel2");
 }
 
 }  // namespace kestravo::info

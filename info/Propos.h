@@ -3,8 +3,8 @@
 // one after the other, the product banner and links to the author's web site
 // and e-mail address.
 
-#include "widgets/TextFader.h"
 #include "info/InfoWindow.h"
+#include "widgets/TextFader.h"
 
 #include <memory>
 

@@ -79,7 +79,8 @@ TFormuleForm::TFormuleForm(QWidget* parent)
   AddDisc(QRect(201, 58, 320, 320));
 
   AddLabel(Utf8("Calcul du score CHADS2 VASc"), {26, 12, 298, 22}, 21, false, kInfoPaleYellow);
-  JstLabel1 = new widgets::TJstLabel(this, Utf8(kParagraph1), {26, 44, 670, 57}, InfoFont(16, true), widgets::ToQColor(kBlack));
+  JstLabel1 =
+      new widgets::TJstLabel(this, Utf8(kParagraph1), {26, 44, 670, 57}, InfoFont(16, true), widgets::ToQColor(kBlack));
   JstLabel1->setObjectName(QStringLiteral("JstLabel1"));
 
   AddLabel(Utf8("Facteurs de risque majeurs"), {26, 112, 225, 19}, 16, true, kWhite);
@@ -88,7 +89,8 @@ TFormuleForm::TFormuleForm(QWidget* parent)
   AddLabel(Utf8("Points"), {615, 110, 81, 22}, 16, true, kInfoGold, Qt::AlignRight | Qt::AlignTop);
   BuildScoreTable();
 
-  JstLabel2 = new widgets::TJstLabel(this, Utf8(kParagraph2), {26, 251, 670, 57}, InfoFont(16, true), widgets::ToQColor(kBlack));
+  JstLabel2 = new widgets::TJstLabel(this, Utf8(kParagraph2), {26, 251, 670, 57}, InfoFont(16, true),
+                                     widgets::ToQColor(kBlack));
   JstLabel2->setObjectName(QStringLiteral("JstLabel2"));
   BuildRecommendations();
 

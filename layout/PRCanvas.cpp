@@ -20,8 +20,7 @@ pdf::TPdfCanvas& detail::CanvasOf(const TPRCanvas& canvas, const char* operation
   return *canvas.PdfCanvas();
 }
 
-void TPRCanvas::DrawTextInRect(const TRect& ARect, const std::string& AText, TAlignment AAlignment,
-                               bool AClipping) {
+void TPRCanvas::DrawTextInRect(const TRect& ARect, const std::string& AText, TAlignment AAlignment, bool AClipping) {
   pdf::TPdfCanvas& canvas = detail::CanvasOf(*this, "DrawTextInRect");
   const int32_t height = canvas.GetPageHeight();
   pdf::TPdfRect rect;

@@ -135,7 +135,8 @@ void TPReport::EndDocument() {
   try {
     // File names are ANSI bytes unless the system's own spelling was given.
     toolkit::SaveFileSafely(
-        fileName_, toolkit::TFileStream::TSystemName{systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_},
+        fileName_,
+        toolkit::TFileStream::TSystemName{systemFileName_.empty() ? toolkit::AnsiToUtf8(fileName_) : systemFileName_},
         [this](toolkit::TStream& file) {
           if (outputFilter_) {
             std::unique_ptr<toolkit::TStream> filtered = outputFilter_(file);

@@ -6,7 +6,9 @@ namespace kestravo::layout {
 
 void TPRJpegImage::SetPicture(const toolkit::TPicture& value) {
   if (value.Graphic() != nullptr && value.Jpeg() == nullptr) {
-    throw toolkit::Exception("Seules les images jpeg sont autoris\xE9" "es !     ");
+    throw toolkit::Exception(
+        "Seules les images jpeg sont autoris\xE9"
+        "es !     ");
   }
   MutablePicture() = value;
   Invalidate();

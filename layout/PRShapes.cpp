@@ -22,13 +22,11 @@ std::mt19937& Random() {
 }
 
 void Randomize() {
-  Random().seed(static_cast<std::mt19937::result_type>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  Random().seed(
+      static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
-int32_t RandomBelow(int32_t bound) {
-  return std::uniform_int_distribution<int32_t>(0, bound - 1)(Random());
-}
+int32_t RandomBelow(int32_t bound) { return std::uniform_int_distribution<int32_t>(0, bound - 1)(Random()); }
 
 int32_t PageHeightFor(const TPRItem& item, const pdf::TPdfCanvas& canvas) {
   const TPRPage* page = item.FindPage();
@@ -203,8 +201,8 @@ void TPRImage::PrintGraphic(TPRCanvas& ACanvas, const TRect& ARect, const toolki
                        static_cast<float>(Width()), static_cast<float>(Height()), name);
 }
 
-void TPRImage::DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight,
-                             const toolkit::TGraphic&, const std::string& name) {
+void TPRImage::DrawStretched(pdf::TPdfCanvas& canvas, const TRect& ARect, int32_t pageHeight, const toolkit::TGraphic&,
+                             const std::string& name) {
   canvas.DrawXObject(static_cast<float>(ARect.Left), static_cast<float>(pageHeight - ARect.Bottom),
                      static_cast<float>(Width()), static_cast<float>(Height()), name);
 }

@@ -348,8 +348,7 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize) {
 
 float TPdfCanvas::TextWidth(std::string_view AText) const { return attribute_->TextWidth(AText); }
 
-void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment,
-                          bool AClipping) {
+void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TAlignment AAlignment, bool AClipping) {
   // Nothing but lines comes of it: with nowhere to write them, nothing to do.
   if (isVirtual_ || !contents_) return;
   const float L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;

@@ -22,11 +22,11 @@ class TPdfDictionary;
 class TPdfStream;
 
 // 24-bit RGB with red in the lowest byte; 0 or negative (system colours) is black.
-using toolkit::TColor;
-using toolkit::TAlignment;
-using toolkit::taLeftJustify;
-using toolkit::taRightJustify;
 using toolkit::taCenter;
+using toolkit::taLeftJustify;
+using toolkit::TAlignment;
+using toolkit::taRightJustify;
+using toolkit::TColor;
 
 // One canvas per document object, created by the document's constructor.
 // Every drawing operation appends one line to the current page's content
@@ -112,8 +112,8 @@ class TPdfCanvas {
   // lower-left corner (X, Y); raises EPdfInvalidValue when none is registered.
   void DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName);
   // The same, clipped to the rectangle (AClipX, AClipY, AClipWidth, AClipHeight).
-  void DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float AClipX, float AClipY,
-                     float AClipWidth, float AClipHeight, const std::string& AXObjectName);
+  void DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float AClipX, float AClipY, float AClipWidth,
+                     float AClipHeight, const std::string& AXObjectName);
 
  private:
   void StoreTextState();

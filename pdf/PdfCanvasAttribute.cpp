@@ -31,8 +31,7 @@ void TPdfCanvasAttribute::SetFontSize(float AValue) {
 }
 
 void TPdfCanvasAttribute::SetHorizontalScaling(uint16_t AValue) {
-  if (AValue < 10 || AValue > 300)
-    throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
+  if (AValue < 10 || AValue > 300) throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
   horizontalScaling_ = AValue;
 }
 

@@ -20,11 +20,11 @@ class TPdfCanvasAttribute {
 
   // Each setter raises EPdfInvalidValue and keeps the old value when the
   // argument is out of range (NaN is always out of range).
-  void SetWordSpace(float AValue);         // 0 or more
-  void SetCharSpace(float AValue);         // -30 to 300
-  void SetFontSize(float AValue);          // 0 to 300
+  void SetWordSpace(float AValue);             // 0 or more
+  void SetCharSpace(float AValue);             // -30 to 300
+  void SetFontSize(float AValue);              // 0 to 300
   void SetHorizontalScaling(uint16_t AValue);  // 10 to 300
-  void SetLeading(float AValue);           // 0 to 300
+  void SetLeading(float AValue);               // 0 to 300
   void SetFont(TPdfFont* AFont) { font_ = AFont; }
 
   // Width of AText in points; 0 (minus the character spacing) without a font.

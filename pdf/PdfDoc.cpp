@@ -17,11 +17,10 @@ namespace kestravo::pdf {
 
 namespace {
 
-constexpr std::string_view kPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft",
-                                                 "TwoColumnRight"};
+constexpr std::string_view kPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
 constexpr std::string_view kPageModeNames[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
-constexpr std::string_view kViewerPreferenceNames[] = {"HideToolbar", "HideMenubar", "HideWindowUI",
-                                                       "FitWindow", "CenterWindow"};
+constexpr std::string_view kViewerPreferenceNames[] = {"HideToolbar", "HideMenubar", "HideWindowUI", "FitWindow",
+                                                       "CenterWindow"};
 
 // Decimal, a negative number as 0, left-padded with zeros to the width.
 std::string PaddedNumber(int32_t value, size_t width) {
@@ -48,8 +47,7 @@ constexpr int32_t kTrimInterval = 1 << 20;
 
 int32_t StreamOffset(TStream& stream) {
   const int64_t position = stream.Position();
-  if (position > std::numeric_limits<int32_t>::max())
-    throw EPdfInvalidOperation("SaveToStream --file too large.");
+  if (position > std::numeric_limits<int32_t>::max()) throw EPdfInvalidOperation("SaveToStream --file too large.");
   return static_cast<int32_t>(position);
 }
 
@@ -108,7 +106,8 @@ void TPdfXref::WriteTo(TStream& stream) const {
       continue;
     }
     // The usual line, filled in place with its digits from the right.
-    char line[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', ' ', '0', '0', '0', '0', '0', ' ', ' ', '\r', '\n'};
+    char line[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0',  '0',
+                     ' ', '0', '0', '0', '0', '0', ' ', ' ', '\r', '\n'};
     const auto fill = [](char* end, int32_t value) {
       for (auto v = static_cast<uint32_t>(value < 0 ? 0 : value); v != 0; v /= 10)
         *--end = static_cast<char>('0' + v % 10);
@@ -145,14 +144,21 @@ void TPdfDictionaryWrapper::AddNameEntries(TPdfDictionary& dict, std::span<const
 }
 
 void TPdfDictionaryWrapper::AddNumberEntries(TPdfDictionary& dict, std::span<const TPDF_INT_TBL> rows) {
-  for (const TPDF_INT_TBL& row : rows)
-    dict.AddElement(std::string(row.Key), std::make_unique<TPdfNumber>(row.Value));
+  for (const TPDF_INT_TBL& row : rows) dict.AddElement(std::string(row.Key), std::make_unique<TPdfNumber>(row.Value));
 }
 
-void TPdfInfo::SetAuthor(const std::string& text) { Dictionary()->AddElement("Author", std::make_unique<TPdfText>(text)); }
-void TPdfInfo::SetCreator(const std::string& text) { Dictionary()->AddElement("Creator", std::make_unique<TPdfText>(text)); }
-void TPdfInfo::SetTitle(const std::string& text) { Dictionary()->AddElement("Title", std::make_unique<TPdfText>(text)); }
-void TPdfInfo::SetSubject(const std::string& text) { Dictionary()->AddElement("Subject", std::make_unique<TPdfText>(text)); }
+void TPdfInfo::SetAuthor(const std::string& text) {
+  Dictionary()->AddElement("Author", std::make_unique<TPdfText>(text));
+}
+void TPdfInfo::SetCreator(const std::string& text) {
+  Dictionary()->AddElement("Creator", std::make_unique<TPdfText>(text));
+}
+void TPdfInfo::SetTitle(const std::string& text) {
+  Dictionary()->AddElement("Title", std::make_unique<TPdfText>(text));
+}
+void TPdfInfo::SetSubject(const std::string& text) {
+  Dictionary()->AddElement("Subject", std::make_unique<TPdfText>(text));
+}
 void TPdfInfo::SetKeywords(const std::string& text) {
   Dictionary()->AddElement("Keywords", std::make_unique<TPdfText>(text));
 }
@@ -408,8 +414,7 @@ TPdfImage& TPdfDoc::AddImage(const std::string& name, std::unique_ptr<TPdfImage>
   CheckNameValue(name);
   if (LookupXObject(name) != nullptr)
     throw toolkit::Exception("AddImage --the image named " + name + " is already exists..");
-  if (!image || DictionaryTypeName(image->Dictionary()) != "XObject" ||
-      [&] {
+  if (!image || DictionaryTypeName(image->Dictionary()) != "XObject" || [&] {
         const TPdfName* subtype = image->Dictionary().GetName("Subtype");
         return subtype == nullptr || subtype->Value() != "Image";
       }())

@@ -21,13 +21,7 @@ class TPdfOutlineRoot;
 
 enum TPdfPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPdfPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
-enum TPdfViewerPreference : uint8_t {
-  vpHideToolbar,
-  vpHideMenubar,
-  vpHideWindowUI,
-  vpFitWindow,
-  vpCenterWindow
-};
+enum TPdfViewerPreference : uint8_t { vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow };
 enum TPdfCompressionMethod : uint8_t { cmNone };
 
 // Set of viewer preferences: bit 0 is vpHideToolbar ... bit 4 vpCenterWindow.

@@ -74,9 +74,8 @@ int32_t TPdfType1Font::GetCharWidth(std::string_view AText, int32_t APos) const 
   return widths_[static_cast<uint8_t>(AText[static_cast<size_t>(APos - 1)])];
 }
 
-#define KESTRAVO_DEFINE_FONT(ClassName, BaseFont, Widths)                 \
-  ClassName::ClassName(TPdfXref& AXref, const std::string& AName)         \
-      : TPdfType1Font(AXref, AName, BaseFont, Widths) {}
+#define KESTRAVO_DEFINE_FONT(ClassName, BaseFont, Widths) \
+  ClassName::ClassName(TPdfXref& AXref, const std::string& AName) : TPdfType1Font(AXref, AName, BaseFont, Widths) {}
 
 KESTRAVO_DEFINE_FONT(TPdfFixedWidth, "Courier", kCourierWidths)
 KESTRAVO_DEFINE_FONT(TPdfFixedWidthBold, "Courier-Bold", kCourierWidths)

@@ -28,8 +28,7 @@ class TPdfType1Font : public TPdfFont {
 
  protected:
   // Builds and registers the font dictionary naming ABaseFont, then loads it.
-  TPdfType1Font(TPdfXref& AXref, const std::string& AName, const char* ABaseFont,
-                const TStandardWidths& AWidths);
+  TPdfType1Font(TPdfXref& AXref, const std::string& AName, const char* ABaseFont, const TStandardWidths& AWidths);
 
  private:
   uint8_t firstChar_ = 0;
@@ -37,10 +36,10 @@ class TPdfType1Font : public TPdfFont {
   std::array<uint16_t, 256> widths_{};
 };
 
-#define KESTRAVO_STANDARD_FONT(ClassName)                           \
-  class ClassName : public TPdfType1Font {                          \
-   public:                                                          \
-    ClassName(TPdfXref& AXref, const std::string& AName);           \
+#define KESTRAVO_STANDARD_FONT(ClassName)                 \
+  class ClassName : public TPdfType1Font {                \
+   public:                                                \
+    ClassName(TPdfXref& AXref, const std::string& AName); \
   };
 
 KESTRAVO_STANDARD_FONT(TPdfFixedWidth)

@@ -14,8 +14,7 @@ using toolkit::TPixelFormat;
 std::unique_ptr<TPdfImage> TPdfImageCreator::CreateImage(const toolkit::TGraphic&) { return nullptr; }
 
 std::unique_ptr<TPdfArray> TPdfImageCreator::CreateIndexedColorArray(const TBitmap& ABitmap) const {
-  if (ABitmap.PixelFormat() != TPixelFormat::pf8bit)
-    throw EPdfInvalidImageFormat("only 8 bit color image is allowed.");
+  if (ABitmap.PixelFormat() != TPixelFormat::pf8bit) throw EPdfInvalidImageFormat("only 8 bit color image is allowed.");
   const std::vector<toolkit::TRgb>& palette = ABitmap.Palette();
   if (palette.empty()) throw EPdfInvalidImageFormat("failed to get Palette..");
   static const char kHex[] = "0123456789ABCDEF";
@@ -119,10 +118,10 @@ namespace {
 
 toolkit::TSharedClassRegistration& CreatorRegistry() {
   static toolkit::TSharedClassRegistration registry([](toolkit::TClassRegistration& r) {
-    r.Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>(
-                            "TPdfBitmapImage", [] { return std::make_unique<TPdfBitmapImage>(); }));
-    r.Add("Pdf-Jpeg", std::make_shared<TPdfImageCreatorClass>(
-                          "TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
+    r.Add("Pdf-Bitmap", std::make_shared<TPdfImageCreatorClass>("TPdfBitmapImage",
+                                                                [] { return std::make_unique<TPdfBitmapImage>(); }));
+    r.Add("Pdf-Jpeg",
+          std::make_shared<TPdfImageCreatorClass>("TPdfJpegImage", [] { return std::make_unique<TPdfJpegImage>(); }));
   });
   return registry;
 }

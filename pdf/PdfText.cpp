@@ -23,11 +23,18 @@ void AppendHexByte(std::string& out, uint8_t byte) {
 
 constexpr bool IsNameDelimiter(uint8_t byte) {
   switch (byte) {
-    case '#': case '%': case '(': case ')': case '/': case '<':
-    case '>': case '[': case ']': case '{': case '}':
-      return true;
-    default:
-      return false;
+    case '#':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return true;
+    default: return false;
   }
 }
 
@@ -45,8 +52,7 @@ bool NeedsEscape(uint8_t byte) { return kNeedsEscape[byte]; }
 // --- names ---
 
 void CheckNameValue(std::string_view value) {
-  if (value.find('\0') != std::string_view::npos)
-    throw EPdfInvalidValue("TPdfName --a name cannot hold a null byte.");
+  if (value.find('\0') != std::string_view::npos) throw EPdfInvalidValue("TPdfName --a name cannot hold a null byte.");
 }
 
 bool IsPlainName(std::string_view value) {
@@ -114,8 +120,8 @@ char* WriteEscapedText(char* out, std::string_view text) {
   const __m128i backslash = _mm_set1_epi8('\\');
   const auto takesBackslash = [&](__m128i v) {
     const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(v, blank), v);  // 0x20 and above
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
-                                         _mm_cmpeq_epi8(v, backslash));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)), _mm_cmpeq_epi8(v, backslash));
     return static_cast<unsigned>(~_mm_movemask_epi8(printable) | _mm_movemask_epi8(special)) & 0xFFFFu;
   };
   // Output bytes just written as copies of the input bytes just read.

@@ -140,8 +140,7 @@ void TPdfName::WriteValue(TStream& stream) {
 
 // --- TPdfArray ---
 
-std::unique_ptr<TPdfArray> TPdfArray::CreateNumberArray(TPdfObjectMgr* manager,
-                                                        std::span<const int32_t> values) {
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumberArray(TPdfObjectMgr* manager, std::span<const int32_t> values) {
   auto array = std::make_unique<TPdfArray>(manager);
   array->elements_.reserve(values.size());
   for (int32_t value : values) array->elements_.push_back(std::make_unique<TPdfNumber>(value));
@@ -247,8 +246,7 @@ void TPdfArray::WriteValue(TStream& stream) {
 
 // --- TPdfDictionary ---
 
-TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value,
-                                             bool isInternal)
+TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal)
     : key_(std::move(key)), value_(std::move(value)), isInternal_(isInternal) {}
 
 TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
@@ -306,9 +304,7 @@ TPdfObject* TPdfDictionary::GetValue(std::string_view key) const {
 TPdfNumber* TPdfDictionary::GetNumber(std::string_view key) const { return GetValueAs<TPdfNumber>(key); }
 TPdfReal* TPdfDictionary::GetReal(std::string_view key) const { return GetValueAs<TPdfReal>(key); }
 TPdfName* TPdfDictionary::GetName(std::string_view key) const { return GetValueAs<TPdfName>(key); }
-TPdfDictionary* TPdfDictionary::GetDictionary(std::string_view key) const {
-  return GetValueAs<TPdfDictionary>(key);
-}
+TPdfDictionary* TPdfDictionary::GetDictionary(std::string_view key) const { return GetValueAs<TPdfDictionary>(key); }
 TPdfArray* TPdfDictionary::GetArray(std::string_view key) const { return GetValueAs<TPdfArray>(key); }
 
 void TPdfDictionary::WriteValue(TStream& stream) {
@@ -380,14 +376,11 @@ std::string DictionaryTypeName(const TPdfDictionary& dict) {
 std::string PdfDateString(TDateTime dateTime) {
   const toolkit::TDateTimeParts parts = toolkit::DecodeDateTime(dateTime);
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "D:%04u%02u%02u%02u%02u%02u", unsigned{parts.Year},
-                unsigned{parts.Month}, unsigned{parts.Day}, unsigned{parts.Hour}, unsigned{parts.Minute},
-                unsigned{parts.Second});
+  std::snprintf(buffer, sizeof buffer, "D:%04u%02u%02u%02u%02u%02u", unsigned{parts.Year}, unsigned{parts.Month},
+                unsigned{parts.Day}, unsigned{parts.Hour}, unsigned{parts.Minute}, unsigned{parts.Second});
   return buffer;
 }
 
-TPdfRect MakePdfRect(float left, float top, float right, float bottom) {
-  return TPdfRect{left, top, right, bottom};
-}
+TPdfRect MakePdfRect(float left, float top, float right, float bottom) { return TPdfRect{left, top, right, bottom}; }
 
 }  // namespace kestravo::pdf

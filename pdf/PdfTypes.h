@@ -166,8 +166,7 @@ class TPdfArray : public TPdfObject {
  public:
   // The manager resolves references; it is borrowed and may be null.
   explicit TPdfArray(TPdfObjectMgr* manager = nullptr) : manager_(manager) {}
-  static std::unique_ptr<TPdfArray> CreateNumberArray(TPdfObjectMgr* manager,
-                                                      std::span<const int32_t> values);
+  static std::unique_ptr<TPdfArray> CreateNumberArray(TPdfObjectMgr* manager, std::span<const int32_t> values);
   // The same for values of static storage, which the array keeps as they are
   // until an element is first asked for (a font's width list, which is
   // almost never read, costs no number then).

@@ -1,12 +1,12 @@
 #include "sheets/Impression.h"
 
+#include "toolkit/CodePage.h"
+#include "toolkit/Exception.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"
 #include "widgets/Credits.h"
 #include "widgets/Pictures.h"
 #include "widgets/ScoreChart.h"
-#include "toolkit/CodePage.h"
-#include "toolkit/Exception.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -145,9 +145,7 @@ TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
         DetailBand1->Add(std::move(label));
         break;
       }
-      case TKind::Chart:
-        QRChart1 = &DetailBand1->Add(std::make_unique<TQRChart>(name, bounds));
-        break;
+      case TKind::Chart: QRChart1 = &DetailBand1->Add(std::make_unique<TQRChart>(name, bounds)); break;
       case TKind::Image: {
         auto image = std::make_unique<TQRImage>(name, bounds);
         (name == QLatin1String("QRImage2") ? QRImage2 : QRImage1) = image.get();
@@ -177,9 +175,9 @@ void TQuickReportImage::FillValues(const TSheetSource& source) {
   Label(QStringLiteral("QRLabel5")).SetCaption(source.Examen);
   const engine::TPatientSheet& sheet = source.Sheet;
   const std::pair<const char*, int32_t> points[] = {
-      {"QRLabel35", sheet.PointsC},  {"QRLabel29", sheet.PointsH},  {"QRLabel30", sheet.PointsA2},
-      {"QRLabel31", sheet.PointsD},  {"QRLabel28", sheet.PointsS2}, {"QRLabel18", sheet.PointsV},
-      {"QRLabel10", sheet.PointsA},  {"QRLabel12", sheet.PointsSc}, {"QRLabel8", sheet.Score},
+      {"QRLabel35", sheet.PointsC}, {"QRLabel29", sheet.PointsH},  {"QRLabel30", sheet.PointsA2},
+      {"QRLabel31", sheet.PointsD}, {"QRLabel28", sheet.PointsS2}, {"QRLabel18", sheet.PointsV},
+      {"QRLabel10", sheet.PointsA}, {"QRLabel12", sheet.PointsSc}, {"QRLabel8", sheet.Score},
   };
   for (const auto& [name, value] : points) Label(QString::fromLatin1(name)).SetCaption(QString::number(value));
   Label(QStringLiteral("QRLabel39")).SetCaption(widgets::FromAnsi(engine::RiskText(sheet.RisqueAnnuel)));
@@ -199,11 +197,11 @@ void TQuickReportImage::QuickRepNeedData(QObject&, bool&) {
   done(1);
   {
     TScreenColorsRestorer restorer(chart1, backImageCopy_, OnTransferStepForTesting);  // steps 5 and 6
-    chart1.ClearBackImage();                                 // 2.
+    chart1.ClearBackImage();                                                           // 2.
     done(2);
-    chart1.SetPrintColors();                                 // 3.
+    chart1.SetPrintColors();  // 3.
     done(3);
-    CopyChartToReport(chart1, QRChart1->Chart());            // 4.
+    CopyChartToReport(chart1, QRChart1->Chart());  // 4.
     done(4);
   }
   done(6);

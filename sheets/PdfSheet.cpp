@@ -1,11 +1,11 @@
 #include "sheets/PdfSheet.h"
 
-#include "widgets/AnsiText.h"
-#include "widgets/Credits.h"
-#include "widgets/Pictures.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Exception.h"
+#include "widgets/AnsiText.h"
+#include "widgets/Credits.h"
+#include "widgets/Pictures.h"
 
 #include <QFile>
 
@@ -16,9 +16,9 @@ namespace kestravo::sheets {
 namespace {
 
 using layout::TPRLabel;
-using toolkit::TAlignment;
 using toolkit::taCenter;
 using toolkit::taLeftJustify;
+using toolkit::TAlignment;
 using toolkit::taRightJustify;
 
 constexpr toolkit::TColor kOlive = 3755341;
@@ -59,8 +59,7 @@ constexpr TLabelRow kFactorRows[] = {
     {"PRLabel69", 544, 607, 97, 17, 16, true, taRightJustify, "0"},
     {"PRLabel33", 128, 631, 241, 17, 12, false, taLeftJustify, "Diabète sucré"},
     {"PRLabel72", 544, 631, 97, 17, 16, true, taRightJustify, "0"},
-    {"PRLabel34", 128, 655, 241, 17, 12, false, taLeftJustify,
-     "Accident vasculaire cérébral  embolique"},
+    {"PRLabel34", 128, 655, 241, 17, 12, false, taLeftJustify, "Accident vasculaire cérébral  embolique"},
     {"PRLabel65", 544, 655, 97, 17, 16, true, taRightJustify, "0"},
     {"PRLabel10", 128, 684, 241, 23, 16, true, taLeftJustify, "Facteurs de risque mineurs"},
     {"PRLabel15", 592, 684, 49, 23, 16, true, taRightJustify, "Points"},
@@ -72,8 +71,7 @@ constexpr TLabelRow kFactorRows[] = {
     {"PRLabel63", 544, 759, 97, 17, 16, true, taRightJustify, "0"},
     {"PRLabel18", 128, 786, 241, 23, 16, true, taLeftJustify, "Score CHADS2 VASc"},
     {"PRLabel28", 544, 786, 97, 17, 16, true, taRightJustify, "0"},
-    {"PRLabel19", 128, 810, 361, 23, 16, true, taLeftJustify,
-     "Risque annuel d' évènements emboliques"},
+    {"PRLabel19", 128, 810, 361, 23, 16, true, taLeftJustify, "Risque annuel d' évènements emboliques"},
     {"PRLabel14", 566, 810, 57, 17, 16, true, taRightJustify, "0"},
     {"PRLabel29", 624, 810, 17, 17, 16, true, taRightJustify, "%"},
 };
@@ -159,8 +157,8 @@ TPdfSheet::TPdfSheet() {
   place(*tradeMark_, "PRImage1", 592, 924, 49, 41);
   tradeMark_->SetStretch(false);
   tradeMark_->SetSharedImage(true);
-  tradeMark_->SetPicture(toolkit::TPicture(
-      std::make_unique<toolkit::TBitmap>(BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark))))));
+  tradeMark_->SetPicture(toolkit::TPicture(std::make_unique<toolkit::TBitmap>(
+      BitmapFromImage(widgets::OnWhite(RenderPicture(widgets::TPicture::TradeMark))))));
   labels(kFootRows);
 
   report_ = &toolkit::NewComponent<layout::TPReport>(owner_);
@@ -185,7 +183,7 @@ void TPdfSheet::FillValues(const TSheetSource& source) {
   Label("PRLabel12").SetCaption(widgets::ToAnsi(source.Naissance));
   Label("PRLabel13").SetCaption(widgets::ToAnsi(source.Examen));
   const std::pair<const char*, int32_t> points[] = {
-      {"PRLabel59", sheet.PointsC}, {"PRLabel61", sheet.PointsH}, {"PRLabel69", sheet.PointsA2},
+      {"PRLabel59", sheet.PointsC}, {"PRLabel61", sheet.PointsH},  {"PRLabel69", sheet.PointsA2},
       {"PRLabel72", sheet.PointsD}, {"PRLabel65", sheet.PointsS2}, {"PRLabel67", sheet.PointsV},
       {"PRLabel73", sheet.PointsA}, {"PRLabel63", sheet.PointsSc}, {"PRLabel28", sheet.Score},
   };

@@ -15,14 +15,10 @@ namespace {
 
 const char* Sides(const TPrintJob& job) {
   switch (job.Duplex) {
-    case QPrinter::DuplexNone:
-      return "one-sided";
-    case QPrinter::DuplexShortSide:
-      return "two-sided-short-edge";
-    case QPrinter::DuplexLongSide:
-      return "two-sided-long-edge";
-    case QPrinter::DuplexAuto:
-      break;
+    case QPrinter::DuplexNone: return "one-sided";
+    case QPrinter::DuplexShortSide: return "two-sided-short-edge";
+    case QPrinter::DuplexLongSide: return "two-sided-long-edge";
+    case QPrinter::DuplexAuto: break;
   }
   return job.Landscape ? "two-sided-short-edge" : "two-sided-long-edge";
 }
@@ -32,21 +28,15 @@ const char* Sides(const TPrintJob& job) {
 // gives it.
 std::string RefusalReason() {
   switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return "l'imprimante refuse les travaux";
-    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-      return "l'imprimante est arrêtée";
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return "l'imprimante refuse les travaux";
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED: return "l'imprimante est arrêtée";
     case IPP_STATUS_ERROR_NOT_FOUND:
-    case IPP_STATUS_ERROR_GONE:
-      return "l'imprimante est introuvable";
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-      return "le service d'impression ne répond pas";
+    case IPP_STATUS_ERROR_GONE: return "l'imprimante est introuvable";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return "le service d'impression ne répond pas";
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-      return "l'impression n'est pas autorisée";
-    default:
-      break;
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED: return "l'impression n'est pas autorisée";
+    default: break;
   }
   const char* given = cupsLastErrorString();
   std::string reason = given && *given ? given : "le travail a été refusé";

@@ -1,9 +1,9 @@
 #include "sheets/QuickRep.h"
 
-#include "widgets/ScoreChart.h"
 #include "sheets/PrintSpooler.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
+#include "widgets/ScoreChart.h"
 
 #include <QDir>
 #include <QPaintDevice>
@@ -26,8 +26,7 @@ constexpr double kScreenDpi = 96;  // the resolution the boxes of pictures and c
 }  // namespace
 
 QRectF TQRPaintContext::Units(const QRectF& mm) {
-  return QRectF(mm.left() * kUnitsPerMm, mm.top() * kUnitsPerMm, mm.width() * kUnitsPerMm,
-                mm.height() * kUnitsPerMm);
+  return QRectF(mm.left() * kUnitsPerMm, mm.top() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
 }
 
 QFont TQRPaintContext::Font(const QString& family, double points, bool bold) const {

@@ -21,8 +21,8 @@ struct TSheetSource {
   QString Naissance;  // EditNAISSANCE, separators included
   QString Examen;     // EditEXAMEN, separators included
   const engine::TPatientSheet& Sheet;
-  widgets::TScoreChart& Chart1;    // the live chart
-  widgets::TScoreChart& Chart2;    // the export chart
+  widgets::TScoreChart& Chart1;  // the live chart
+  widgets::TScoreChart& Chart2;  // the export chart
   QWidget& MainWindow;
 };
 

@@ -31,13 +31,9 @@ TRgb Expand565(uint16_t w) {
   return {five((w >> 11) & 31), static_cast<uint8_t>((g << 2) | (g >> 4)), five(w & 31)};
 }
 
-uint16_t Pack555(TRgb c) {
-  return static_cast<uint16_t>(((c.Red >> 3) << 10) | ((c.Green >> 3) << 5) | (c.Blue >> 3));
-}
+uint16_t Pack555(TRgb c) { return static_cast<uint16_t>(((c.Red >> 3) << 10) | ((c.Green >> 3) << 5) | (c.Blue >> 3)); }
 
-uint16_t Pack565(TRgb c) {
-  return static_cast<uint16_t>(((c.Red >> 3) << 11) | ((c.Green >> 2) << 5) | (c.Blue >> 3));
-}
+uint16_t Pack565(TRgb c) { return static_cast<uint16_t>(((c.Red >> 3) << 11) | ((c.Green >> 2) << 5) | (c.Blue >> 3)); }
 
 // Colour of a pixel of a direct-colour row.
 TRgb ReadDirect(const uint8_t* row, int32_t x, TPixelFormat format) {
@@ -138,16 +134,17 @@ std::vector<TRgb> TBitmap::StandardPalette(TPixelFormat format) {
   switch (format) {
     case TPixelFormat::pf1bit: return {{0, 0, 0}, {255, 255, 255}};
     case TPixelFormat::pf4bit:
-      return {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-              {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-              {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      return {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+              {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+              {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     case TPixelFormat::pf8bit: {
       std::vector<TRgb> palette;
       palette.reserve(256);
       for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
           for (int b = 0; b < 6; ++b)
-            palette.push_back({static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
+            palette.push_back(
+                {static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
       for (int i = 0; i < 40; ++i) {
         const auto level = static_cast<uint8_t>((i + 1) * 255 / 41);
         palette.push_back({level, level, level});
@@ -212,7 +209,8 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
 }
 
 uint8_t* TBitmap::ScanLine(int32_t row) {
-  if (row < 0 || row >= height_) throw EInvalidGraphicOperation("Indice de ligne hors limites : " + std::to_string(row));
+  if (row < 0 || row >= height_)
+    throw EInvalidGraphicOperation("Indice de ligne hors limites : " + std::to_string(row));
   return pixels_.data() + static_cast<size_t>(RowSize()) * static_cast<size_t>(row);
 }
 

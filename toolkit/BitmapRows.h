@@ -37,9 +37,7 @@ inline void WriteIndex(uint8_t* row, int32_t x, int bits, uint8_t index) {
 }
 
 // Bits a pixel takes in its row: a 15-bit pixel fills 16.
-inline int StorageBits(TPixelFormat format) {
-  return format == TPixelFormat::pf15bit ? 16 : BitsPerPixel(format);
-}
+inline int StorageBits(TPixelFormat format) { return format == TPixelFormat::pf15bit ? 16 : BitsPerPixel(format); }
 
 // Entries an indexed format can address; 0 for direct colour.
 inline size_t PaletteCapacity(TPixelFormat format) { return IsIndexed(format) ? size_t{1} << BitsPerPixel(format) : 0; }

@@ -92,8 +92,10 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
     BadBmp("dimensions " + Dimensions(width, height) + " non valides");
   const bool rle = compression == kBiRle8 || compression == kBiRle4;
-  if (compression == kBiRle8 && bitCount != 8) BadBmp("compression RLE8 avec " + std::to_string(bitCount) + " bits par pixel");
-  if (compression == kBiRle4 && bitCount != 4) BadBmp("compression RLE4 avec " + std::to_string(bitCount) + " bits par pixel");
+  if (compression == kBiRle8 && bitCount != 8)
+    BadBmp("compression RLE8 avec " + std::to_string(bitCount) + " bits par pixel");
+  if (compression == kBiRle4 && bitCount != 4)
+    BadBmp("compression RLE4 avec " + std::to_string(bitCount) + " bits par pixel");
   if (rle && topDown) BadBmp("compression RLE avec une hauteur n\xE9gative");
   if (!rle && compression != kBiRgb && compression != kBiBitfields)
     BadBmp("compression " + std::to_string(compression) + " non prise en charge");
@@ -144,7 +146,10 @@ void TBitmap::LoadFromStream(TStream& stream) {
     paletteCount = colorsUsed;
   }
   const size_t paletteEnd = afterHeader + paletteCount * entrySize;
-  if (paletteEnd > size) BadBmp("palette tronqu\xE9" "e");
+  if (paletteEnd > size)
+    BadBmp(
+        "palette tronqu\xE9"
+        "e");
   if (IsIndexed(format)) {
     palette.reserve(paletteCount);
     for (size_t i = 0; i < paletteCount; ++i) {
@@ -153,14 +158,25 @@ void TBitmap::LoadFromStream(TStream& stream) {
     }
   }
 
-  if (dataOffset < paletteEnd) BadBmp("les pixels commencent dans l'en-t\xEAte (d\xE9" "calage " + std::to_string(dataOffset) + ")");
+  if (dataOffset < paletteEnd)
+    BadBmp(
+        "les pixels commencent dans l'en-t\xEAte (d\xE9"
+        "calage " +
+        std::to_string(dataOffset) + ")");
   const int64_t rowSize = RowSizeFor(static_cast<int32_t>(width), format);
   const int64_t dataSize = rle ? int64_t{imageSize} : rowSize * height;
-  if (rle && imageSize == 0) BadBmp("taille des donn\xE9" "es RLE absente");
+  if (rle && imageSize == 0)
+    BadBmp(
+        "taille des donn\xE9"
+        "es RLE absente");
   if (rowSize * height > kMaxBytes) BadBmp("image trop grande");
   if (int64_t{dataOffset} + dataSize > static_cast<int64_t>(size))
-    BadBmp("donn\xE9" "es tronqu\xE9" "es : " + std::to_string(dataSize) + " octets annonc\xE9s, " +
-           std::to_string(static_cast<int64_t>(size) - std::min<int64_t>(dataOffset, size)) + " pr\xE9sents");
+    BadBmp(
+        "donn\xE9"
+        "es tronqu\xE9"
+        "es : " +
+        std::to_string(dataSize) + " octets annonc\xE9s, " +
+        std::to_string(static_cast<int64_t>(size) - std::min<int64_t>(dataOffset, size)) + " pr\xE9sents");
 
   TBitmap result(static_cast<int32_t>(width), static_cast<int32_t>(height), format);
   result.palette_ = std::move(palette);
@@ -169,8 +185,8 @@ void TBitmap::LoadFromStream(TStream& stream) {
   } else {
     for (int64_t y = 0; y < height; ++y) {
       const int64_t fileRow = topDown ? y : height - 1 - y;
-      std::memcpy(result.ScanLine(static_cast<int32_t>(y)),
-                  &file[dataOffset + static_cast<size_t>(fileRow * rowSize)], static_cast<size_t>(rowSize));
+      std::memcpy(result.ScanLine(static_cast<int32_t>(y)), &file[dataOffset + static_cast<size_t>(fileRow * rowSize)],
+                  static_cast<size_t>(rowSize));
     }
   }
   *this = std::move(result);
@@ -186,7 +202,10 @@ void TBitmap::DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool 
   // padded row length, and what lies beyond the width is dropped.
   const int64_t paddedWidth = int64_t{bitmap.RowSize()} * 8 / bits;
   const auto put = [&](uint8_t index) {
-    if (x >= paddedWidth || y >= bitmap.height_) BadBmp("donn\xE9" "es RLE hors de l'image");
+    if (x >= paddedWidth || y >= bitmap.height_)
+      BadBmp(
+          "donn\xE9"
+          "es RLE hors de l'image");
     if (x < bitmap.width_)
       WriteIndex(bitmap.ScanLine(static_cast<int32_t>(bitmap.height_ - 1 - y)), static_cast<int32_t>(x), bits, index);
     ++x;
@@ -204,14 +223,25 @@ void TBitmap::DecodeRle(TBitmap& bitmap, const uint8_t* data, size_t size, bool 
     } else if (code == 1) {
       return;
     } else if (code == 2) {
-      if (p + 2 > size) BadBmp("donn\xE9" "es RLE tronqu\xE9" "es");
+      if (p + 2 > size)
+        BadBmp(
+            "donn\xE9"
+            "es RLE tronqu\xE9"
+            "es");
       x += data[p];
       y += data[p + 1];
       p += 2;
-      if (x > bitmap.width_ || y > bitmap.height_) BadBmp("donn\xE9" "es RLE hors de l'image");
+      if (x > bitmap.width_ || y > bitmap.height_)
+        BadBmp(
+            "donn\xE9"
+            "es RLE hors de l'image");
     } else {
       const size_t bytes = rle8 ? code : (code + 1u) / 2;
-      if (p + bytes > size) BadBmp("donn\xE9" "es RLE tronqu\xE9" "es");
+      if (p + bytes > size)
+        BadBmp(
+            "donn\xE9"
+            "es RLE tronqu\xE9"
+            "es");
       for (int i = 0; i < code; ++i)
         put(rle8 ? data[p + i] : static_cast<uint8_t>((i & 1) ? data[p + i / 2] & 15 : data[p + i / 2] >> 4));
       p += (bytes + 1) & ~size_t{1};

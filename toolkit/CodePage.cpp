@@ -162,8 +162,7 @@ const icu::Transliterator* SharedLatin() {
 const icu::BreakIterator* CharacterPrototype() {
   static const std::unique_ptr<icu::BreakIterator> prototype = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) it.reset();
     return it;
   }();
@@ -199,8 +198,7 @@ bool IsInvisible(const icu::UnicodeString& text, int32_t begin, int32_t end) {
 
 // A run of characters the page lacks, in plain Latin where the transliterator
 // finds it; what is still outside the page becomes "?".
-void AppendRun(icu::UnicodeString run, const icu::Transliterator* latin, const PageEncoder& page,
-               std::string& out) {
+void AppendRun(icu::UnicodeString run, const icu::Transliterator* latin, const PageEncoder& page, std::string& out) {
   if (latin != nullptr) latin->transliterate(run);
   const std::vector<int32_t> bounds = CharacterBoundaries(run);
   for (size_t k = 0; k + 1 < bounds.size(); ++k) {
@@ -253,8 +251,7 @@ void SetAnsiCodePageForTesting(int codePage) {
   } else if (codePage == 936) {
     next.iconvName = "CP936";
   } else if (codePage != 1252) {
-    throw Exception("SetAnsiCodePageForTesting --unsupported code page " +
-                    std::to_string(codePage) + ".");
+    throw Exception("SetAnsiCodePageForTesting --unsupported code page " + std::to_string(codePage) + ".");
   }
   if (next.iconvName != nullptr) {
     // A lead byte is one the converter reports as the incomplete start of a character.
@@ -276,8 +273,7 @@ std::unique_ptr<icu::Transliterator> CreateLatinTransliterator(std::u16string_vi
   UErrorCode status = U_ZERO_ERROR;
   UParseError where{};
   std::unique_ptr<icu::Transliterator> latin(icu::Transliterator::createFromRules(
-      u"Kestravo-Latin", icu::UnicodeString(false, rules.data(), LengthOf(rules)), UTRANS_FORWARD, where,
-      status));
+      u"Kestravo-Latin", icu::UnicodeString(false, rules.data(), LengthOf(rules)), UTRANS_FORWARD, where, status));
   if (U_FAILURE(status)) latin.reset();
   return latin;
 }
@@ -314,8 +310,8 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
     }
     if (ConvertUnit(toUtf.get(), ansi.data() + i, len, units) == IconvResult::kOk) {
       for (size_t k = 0; k + 1 < units.size(); k += 2)
-        out.push_back(static_cast<char16_t>(static_cast<uint8_t>(units[k]) |
-                                            (static_cast<uint8_t>(units[k + 1]) << 8)));
+        out.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(units[k]) | (static_cast<uint8_t>(units[k + 1]) << 8)));
     } else {
       out.push_back(u'?');
     }

@@ -13,12 +13,10 @@ namespace kestravo::toolkit {
 // Any script to Latin, then Latin to plain letters. Latin-ASCII leaves the
 // narrow no-break space alone, yet it groups thousands in French: it becomes
 // the no-break space the page has.
-inline constexpr std::u16string_view kLatinTransliterationRules =
-    u"::Any-Latin; ::Latin-ASCII; \\u202F > \\u00A0;";
+inline constexpr std::u16string_view kLatinTransliterationRules = u"::Any-Latin; ::Latin-ASCII; \\u202F > \\u00A0;";
 
 // Null when ICU cannot build it (rules it rejects, data missing).
-std::unique_ptr<icu::Transliterator> CreateLatinTransliterator(
-    std::u16string_view rules = kLatinTransliterationRules);
+std::unique_ptr<icu::Transliterator> CreateLatinTransliterator(std::u16string_view rules = kLatinTransliterationRules);
 
 // Utf16ToAnsi with the given transliterator; with none, every character the
 // page lacks becomes "?".

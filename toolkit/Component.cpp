@@ -208,9 +208,7 @@ void TWinControl::AlignControls(TRect& rect) {
           c->SetBounds(rect.Right - c->width_, rect.Top, c->width_, h);
           rect.Right -= c->width_;
           break;
-        case alClient:
-          c->SetBounds(rect.Left, rect.Top, w, h);
-          break;
+        case alClient: c->SetBounds(rect.Left, rect.Top, w, h); break;
         default: break;
       }
     }

@@ -60,36 +60,31 @@ TDateTime SystemNow() {
   tm local{};
   const time_t seconds = ts.tv_sec;
   localtime_r(&seconds, &local);
-  return EncodeDateTime(static_cast<uint16_t>(local.tm_year + 1900),
-                        static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
-                        static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                        // A leap second is shown as the last second of its minute.
-                        static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                        static_cast<uint16_t>(ts.tv_nsec / 1'000'000));
+  return EncodeDateTime(
+      static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+      static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+      // A leap second is shown as the last second of its minute.
+      static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec), static_cast<uint16_t>(ts.tv_nsec / 1'000'000));
 }
 
 }  // namespace
 
-TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                         uint16_t minute, uint16_t second, uint16_t milliSecond) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month))
-    throw EConvertError("EncodeDateTime --invalid date " + std::to_string(year) + "-" +
-                        std::to_string(month) + "-" + std::to_string(day) + ".");
+TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second,
+                         uint16_t milliSecond) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    throw EConvertError("EncodeDateTime --invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
+                        std::to_string(day) + ".");
   if (hour > 23 || minute > 59 || second > 59 || milliSecond > 999)
-    throw EConvertError("EncodeDateTime --invalid time " + std::to_string(hour) + ":" +
-                        std::to_string(minute) + ":" + std::to_string(second) + "." +
-                        std::to_string(milliSecond) + ".");
+    throw EConvertError("EncodeDateTime --invalid time " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
+                        std::to_string(second) + "." + std::to_string(milliSecond) + ".");
   const int64_t days = DaysFromCivil(year, month, day) + kEpochOffsetDays;
-  const double time =
-      static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + milliSecond) / kMsPerDay;
+  const double time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + milliSecond) / kMsPerDay;
   // Before the epoch the time of day counts away from zero: -1.25 is 1899-12-29 06:00.
   return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
 }
 
 TDateTimeParts DecodeDateTime(TDateTime value) {
-  if (!std::isfinite(value) || value < static_cast<double>(kMinDay) - 1 ||
-      value > static_cast<double>(kMaxDay) + 1)
+  if (!std::isfinite(value) || value < static_cast<double>(kMinDay) - 1 || value > static_cast<double>(kMaxDay) + 1)
     throw EConvertError("DecodeDateTime --value out of range.");
   int64_t days = static_cast<int64_t>(std::trunc(value));
   int64_t ms = std::llround(std::fabs(value - static_cast<double>(days)) * kMsPerDay);

@@ -15,8 +15,8 @@ struct TDateTimeParts {
 };
 
 // Raises EConvertError for an impossible date or time.
-TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0,
-                         uint16_t minute = 0, uint16_t second = 0, uint16_t milliSecond = 0);
+TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0, uint16_t minute = 0,
+                         uint16_t second = 0, uint16_t milliSecond = 0);
 // Rounds to the millisecond; raises EConvertError outside the years 1 to 9999.
 TDateTimeParts DecodeDateTime(TDateTime value);
 

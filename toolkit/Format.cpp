@@ -106,8 +106,7 @@ NumberPattern ParsePattern(std::string_view f) {
     const char c = f[i];
     if (c == '"' || c == '\'') {
       const size_t end = f.find(c, i + 1);
-      const std::string_view text =
-          f.substr(i + 1, (end == std::string_view::npos ? f.size() : end) - i - 1);
+      const std::string_view text = f.substr(i + 1, (end == std::string_view::npos ? f.size() : end) - i - 1);
       (seenDigit ? p.suffix : p.prefix) += text;
       i = end == std::string_view::npos ? f.size() : end + 1;
       continue;
@@ -170,8 +169,7 @@ std::string ApplyPattern(const NumberPattern& p, const Decimal& d, const TFormat
     integer = grouped;
   }
   std::string fraction = FractionDigits(d);
-  if (static_cast<int>(fraction.size()) < p.minDec)
-    fraction.resize(static_cast<size_t>(p.minDec), '0');
+  if (static_cast<int>(fraction.size()) < p.minDec) fraction.resize(static_cast<size_t>(p.minDec), '0');
   std::string out = p.prefix + integer;
   if (!fraction.empty()) out += s.DecimalSeparator + fraction;
   return out + p.suffix;
@@ -190,8 +188,16 @@ bool DateFormatFromLocale(const char* dFmt, std::string& format, char& separator
         case 'm': out += "mm"; break;
         case 'Y': out += "yyyy"; break;
         case 'y': out += "yy"; break;
-        case 'F': out += "yyyy/mm/dd"; if (sep != 0 && sep != '-') return false; sep = '-'; break;
-        case 'D': out += "mm/dd/yy"; if (sep != 0 && sep != '/') return false; sep = '/'; break;
+        case 'F':
+          out += "yyyy/mm/dd";
+          if (sep != 0 && sep != '-') return false;
+          sep = '-';
+          break;
+        case 'D':
+          out += "mm/dd/yy";
+          if (sep != 0 && sep != '/') return false;
+          sep = '/';
+          break;
         default: return false;
       }
     } else if (static_cast<unsigned char>(*p) < 0x80) {
@@ -234,14 +240,13 @@ std::string EnvLocale(const char* category) {
 
 }  // namespace
 
-TFormatSettings FormatSettingsForLocale(const std::string& numericLocale,
-                                        const std::string& timeLocale) {
+TFormatSettings FormatSettingsForLocale(const std::string& numericLocale, const std::string& timeLocale) {
   TFormatSettings s;
   if (!IsPlainCLocale(numericLocale)) {
     if (locale_t loc = newlocale(LC_NUMERIC_MASK, numericLocale.c_str(), nullptr)) {
       char decimal = 0, thousands = 0;
-      if (LocaleChar(loc, RADIXCHAR, decimal) && decimal != '\0' &&
-          LocaleChar(loc, THOUSEP, thousands) && thousands != decimal) {
+      if (LocaleChar(loc, RADIXCHAR, decimal) && decimal != '\0' && LocaleChar(loc, THOUSEP, thousands) &&
+          thousands != decimal) {
         s.DecimalSeparator = decimal;
         s.ThousandSeparator = thousands;
       }
@@ -264,8 +269,7 @@ TFormatSettings FormatSettingsForLocale(const std::string& numericLocale,
 }
 
 TFormatSettings& FormatSettings() {
-  static TFormatSettings settings =
-      FormatSettingsForLocale(EnvLocale("LC_NUMERIC"), EnvLocale("LC_TIME"));
+  static TFormatSettings settings = FormatSettingsForLocale(EnvLocale("LC_NUMERIC"), EnvLocale("LC_TIME"));
   return settings;
 }
 
@@ -290,8 +294,7 @@ std::string FloatToStr(long double value, const TFormatSettings& settings) {
   return out + "E" + std::to_string(exponent);
 }
 
-std::string FormatFloat(std::string_view format, long double value,
-                        const TFormatSettings& settings) {
+std::string FormatFloat(std::string_view format, long double value, const TFormatSettings& settings) {
   if (!std::isfinite(value)) return NonFinite(value);
   const std::vector<std::string_view> sections = SplitSections(format);
   NumberPattern pattern = ParsePattern(sections[0]);

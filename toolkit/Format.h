@@ -25,8 +25,7 @@ TFormatSettings& FormatSettings();
 // Settings of the named locales (numbers from the first, dates from the second),
 // read without changing the process locale. "C", "POSIX" and names the system
 // does not know give the French defaults above.
-TFormatSettings FormatSettingsForLocale(const std::string& numericLocale,
-                                        const std::string& timeLocale);
+TFormatSettings FormatSettingsForLocale(const std::string& numericLocale, const std::string& timeLocale);
 
 std::string IntToStr(int64_t value);
 
@@ -41,8 +40,7 @@ std::string FloatToStr(long double value, const TFormatSettings& settings = Form
 // three sections "positive;negative;zero". The value is rounded half away from
 // zero on its 15-digit decimal form (1.005 gives "1,01"); a value that rounds
 // to zero has no minus sign.
-std::string FormatFloat(std::string_view format, long double value,
-                        const TFormatSettings& settings = FormatSettings());
+std::string FormatFloat(std::string_view format, long double value, const TFormatSettings& settings = FormatSettings());
 
 // The date part in ShortDateFormat ("d", "dd", "m", "mm", "yy", "yyyy"; '/'
 // the settings' date separator, other characters copied). Raises

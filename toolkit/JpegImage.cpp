@@ -64,8 +64,7 @@ void InitError(TJpegError& err) {
 
 extern "C" void JpegProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-    std::snprintf(reinterpret_cast<TJpegError*>(cinfo->err)->message, JMSG_LENGTH_MAX, "more than %d scans",
-                  kMaxScans);
+    std::snprintf(reinterpret_cast<TJpegError*>(cinfo->err)->message, JMSG_LENGTH_MAX, "more than %d scans", kMaxScans);
     longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
   }
 }
@@ -181,7 +180,10 @@ bool RunDecode(TDecodeJob* job) {
 // Reads the header, then (unless headerOnly) decodes the whole picture into
 // pixels (or drops the rows when pixels is null). Raises EInvalidGraphic.
 void Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, TDecodeJob& job) {
-  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) BadJpeg("le marqueur de d\xE9" "but d'image (FF D8) est absent");
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+    BadJpeg(
+        "le marqueur de d\xE9"
+        "but d'image (FF D8) est absent");
   if (size < 4) BadJpeg("fichier tronqu\xE9 (" + std::to_string(size) + " octets)");
   std::memset(static_cast<void*>(&job), 0, sizeof job);
   job.data = data;
@@ -271,7 +273,10 @@ void TJpegImage::Compress() const {
   std::vector<uint8_t> bytes;
   if (ok && job->buffer != nullptr) bytes.assign(job->buffer, job->buffer + job->size);
   std::free(job->buffer);
-  if (!ok) throw EInvalidGraphic(std::string("\xC9" "chec de la compression JPEG : ") + job->err.message);
+  if (!ok)
+    throw EInvalidGraphic(std::string("\xC9"
+                                      "chec de la compression JPEG : ") +
+                          job->err.message);
   data_ = std::move(bytes);
   components_ = grayscale_ ? 1 : 3;
 }
@@ -307,7 +312,10 @@ std::unique_ptr<TBitmap> TJpegImage::ToBitmap() const {
 }
 
 void TJpegImage::LoadFromBytes(const uint8_t* data, size_t size) {
-  if (size == 0 || data == nullptr) BadJpeg("aucune donn\xE9" "e");
+  if (size == 0 || data == nullptr)
+    BadJpeg(
+        "aucune donn\xE9"
+        "e");
   auto job = std::make_unique<TDecodeJob>();
   Decode(data, size, nullptr, *job);
   if (!EndsWithEoi(data, size)) BadJpeg("le marqueur de fin d'image (FF D9) est absent");

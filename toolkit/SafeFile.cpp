@@ -3,16 +3,16 @@
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kestravo::toolkit {
@@ -20,7 +20,9 @@ namespace kestravo::toolkit {
 namespace {
 
 // Messages are ANSI bytes like every other string of the toolkit.
-constexpr const char* kWriteError = "Erreur d'\xE9" "criture dans le flux";
+constexpr const char* kWriteError =
+    "Erreur d'\xE9"
+    "criture dans le flux";
 
 // As many links as the kernel follows in one name.
 constexpr int kMaxLinks = 40;
@@ -28,7 +30,11 @@ constexpr int kMaxLinks = 40;
 std::atomic<TTemporaryFiles> temporaryFiles{TTemporaryFiles::tfAnonymous};
 
 [[noreturn]] void CreateFailed(const std::string& fileName, int systemError) {
-  throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName, systemError);
+  throw EFCreateError(
+      "Impossible de cr\xE9"
+      "er le fichier " +
+          fileName,
+      systemError);
 }
 
 // Closes the descriptor it holds when it goes.

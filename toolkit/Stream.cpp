@@ -4,19 +4,21 @@
 #include "toolkit/Exception.h"
 #include "toolkit/SafeFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestravo::toolkit {
 
 namespace {
 // Messages are ANSI bytes like every other string of the toolkit.
-constexpr const char* kWriteError = "Erreur d'\xE9" "criture dans le flux";
+constexpr const char* kWriteError =
+    "Erreur d'\xE9"
+    "criture dans le flux";
 constexpr const char* kReadError = "Erreur de lecture du flux";
 }  // namespace
 
@@ -142,7 +144,12 @@ void TFileStream::Open(const std::string& path, TFileMode mode) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const int error = errno;
-    if (mode == TFileMode::fmCreate) throw EFCreateError("Impossible de cr\xE9" "er le fichier " + fileName_, error);
+    if (mode == TFileMode::fmCreate)
+      throw EFCreateError(
+          "Impossible de cr\xE9"
+          "er le fichier " +
+              fileName_,
+          error);
     throw EFOpenError("Impossible d'ouvrir le fichier " + fileName_, error);
   }
 }

@@ -47,9 +47,7 @@ class TAccessibleImage : public QAccessibleWidget {
     if (t == QAccessible::Accelerator) return Image()->property("shortcutText").toString();
     return QAccessibleWidget::text(t);
   }
-  QStringList actionNames() const override {
-    return Image()->IsButton() ? QStringList{pressAction()} : QStringList{};
-  }
+  QStringList actionNames() const override { return Image()->IsButton() ? QStringList{pressAction()} : QStringList{}; }
   void doAction(const QString& name) override {
     if (name == pressAction()) Image()->Click();
   }
@@ -94,8 +92,9 @@ class TAccessibleResult : public QAccessibleWidget {
   explicit TAccessibleResult(TFlatEdit* edit) : QAccessibleWidget(edit, QAccessible::StaticText) {}
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Edit()->text();
-    if (t == QAccessible::Name) return Edit()->accessibleName() + QStringLiteral(" : ") + Edit()->text() +
-                                      Edit()->property("resultUnit").toString();
+    if (t == QAccessible::Name)
+      return Edit()->accessibleName() + QStringLiteral(" : ") + Edit()->text() +
+             Edit()->property("resultUnit").toString();
     return QAccessibleWidget::text(t);
   }
 
@@ -108,15 +107,18 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("kestravo::widgets::TFlatRadioButton"))
     return new TAccessibleAnswer(static_cast<TFlatRadioButton*>(widget));
-  if (className == QLatin1String("kestravo::widgets::TImage")) return new TAccessibleImage(static_cast<TImage*>(widget));
+  if (className == QLatin1String("kestravo::widgets::TImage"))
+    return new TAccessibleImage(static_cast<TImage*>(widget));
   if (className == QLatin1String("kestravo::widgets::TAsUrlLabel"))
     return new TAccessibleLink(static_cast<TAsUrlLabel*>(widget));
   if (className == QLatin1String("kestravo::widgets::TFlatEdit") && widget->property("resultUnit").isValid())
     return new TAccessibleResult(static_cast<TFlatEdit*>(widget));
-  if (className == QLatin1String("kestravo::widgets::TScoreChart")) return new QAccessibleWidget(widget, QAccessible::Chart);
+  if (className == QLatin1String("kestravo::widgets::TScoreChart"))
+    return new QAccessibleWidget(widget, QAccessible::Chart);
   if (className == QLatin1String("kestravo::widgets::TFlatGroupBox"))
     return new QAccessibleWidget(widget, QAccessible::Grouping);
-  if (className == QLatin1String("kestravo::widgets::TGradPan")) return new QAccessibleWidget(widget, QAccessible::Pane);
+  if (className == QLatin1String("kestravo::widgets::TGradPan"))
+    return new QAccessibleWidget(widget, QAccessible::Pane);
   if (className == QLatin1String("kestravo::widgets::TJstLabel") ||
       className == QLatin1String("kestravo::widgets::TTextFader"))
     return new TAccessibleText(widget);

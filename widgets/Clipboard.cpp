@@ -24,8 +24,7 @@ bool TClipboard::HasBitmap() const {
 
 QImage TClipboard::Bitmap() const {
   const QImage image = HasBitmap() ? System().image() : QImage();
-  if (image.isNull())
-    throw toolkit::Exception(toolkit::Utf8ToAnsi("Format de Presse-papiers non supporté"));
+  if (image.isNull()) throw toolkit::Exception(toolkit::Utf8ToAnsi("Format de Presse-papiers non supporté"));
   return image;
 }
 

@@ -115,8 +115,7 @@ TModalResult CenteredMessageDlg(const QString& text, TMsgDlgType type, TMsgDlgBu
   return CenteredMessageDlg(Caption(type), text, type, buttons);
 }
 
-TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
-                                TMsgDlgButtons buttons) {
+TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
   TCentredMessageBox box(MainWindow());
   box.setWindowTitle(caption);
   box.setIcon(Icon(type));
@@ -130,8 +129,7 @@ TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMs
     if (!buttons.Contains(entry.Button)) continue;
     QPushButton* button = box.addButton(QString::fromUtf8(entry.Text), entry.Role);
     results.emplace_back(button, entry.Result);
-    if (entry.Button == mbCancel || (entry.Button == mbNo && !buttons.Contains(mbCancel)))
-      escapeButton = button;
+    if (entry.Button == mbCancel || (entry.Button == mbNo && !buttons.Contains(mbCancel))) escapeButton = button;
   }
   box.setDefaultButton(static_cast<QPushButton*>(results.front().first));
   // Escape (and the window's close button) answer like "Annuler", or "Non".

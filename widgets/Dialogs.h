@@ -42,8 +42,7 @@ QWidget* MainWindow();
 // mrNo or mrNone otherwise.
 TModalResult CenteredMessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // The same dialog under a caption of the caller's (the error box's application title).
-TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
-                                TMsgDlgButtons buttons);
+TModalResult CenteredMessageDlg(const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
 // Centres a window on the main window (or on the screen when there is none).
 void CentreOnMainWindow(QWidget& window);

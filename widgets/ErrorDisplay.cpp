@@ -1,9 +1,9 @@
 #include "widgets/ErrorDisplay.h"
 
+#include "toolkit/Exception.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Application.h"
 #include "widgets/Dialogs.h"
-#include "toolkit/Exception.h"
 
 #include <new>
 

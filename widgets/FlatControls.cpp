@@ -1,7 +1,7 @@
 #include "widgets/FlatControls.h"
 
-#include "widgets/ErrorDisplay.h"
 #include "toolkit/Format.h"
+#include "widgets/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -35,8 +35,8 @@ QFont ControlFont(const QString& family, int pixelSize, bool bold) {
 
 // ---------------------------------------------------------------- TLabel
 
-TLabel::TLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font,
-               const QColor& color, Qt::Alignment alignment)
+TLabel::TLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font, const QColor& color,
+               Qt::Alignment alignment)
     : QLabel(caption, parent) {
   setGeometry(bounds);
   setFont(font);
@@ -203,8 +203,7 @@ void TFlatEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- TFlatMaskEdit
 
-const char kMaskEditError[] =
-    "Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications";
+const char kMaskEditError[] = "Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications";
 
 namespace {
 
@@ -394,8 +393,7 @@ void TFlatGroupBox::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- TFlatRadioButton
 
-TFlatRadioButton::TFlatRadioButton(const QString& caption, QWidget* parent)
-    : QRadioButton(caption, parent) {
+TFlatRadioButton::TFlatRadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
   connect(this, &QAbstractButton::toggled, this, [this] { UpdateTabStop(); });
   UpdateTabStop();
 }
@@ -570,8 +568,7 @@ void TAsUrlLabel::paintEvent(QPaintEvent* event) {
 
 // ---------------------------------------------------------------- TImage
 
-TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds)
-    : QWidget(parent), picture_(picture) {
+TImage::TImage(QWidget* parent, const QImage& picture, const QRect& bounds) : QWidget(parent), picture_(picture) {
   setGeometry(bounds);
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -600,8 +597,10 @@ void TImage::SetPicture(const QImage& picture) {
 
 void TImage::SetButton(bool button) {
   button_ = button;
-  if (button) setCursor(Qt::PointingHandCursor);
-  else unsetCursor();
+  if (button)
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
   setFocusPolicy(button ? Qt::TabFocus : Qt::NoFocus);
 }
 

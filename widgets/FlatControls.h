@@ -29,8 +29,8 @@ QFont ControlFont(const QString& family, int pixelSize, bool bold = false);
 class TLabel : public QLabel {
   Q_OBJECT
  public:
-  TLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font,
-         const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+  TLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font, const QColor& color,
+         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 };
 
 // A flat edit field: a one-pixel border in its border colour, a plain face.

@@ -32,10 +32,9 @@ void THelpWindow::ShowContents() {
   const QFileInfo info(fileName_);
   found_ = info.isFile() && info.isReadable();
   if (!found_) {
-    browser_->setHtml(
-        QStringLiteral("<h2>Aide introuvable</h2><p>Le fichier d'aide <b>%1</b> est introuvable.</p>"
-                       "<p>Il doit se trouver dans le dossier du programme.</p>")
-            .arg(fileName_.toHtmlEscaped()));
+    browser_->setHtml(QStringLiteral("<h2>Aide introuvable</h2><p>Le fichier d'aide <b>%1</b> est introuvable.</p>"
+                                     "<p>Il doit se trouver dans le dossier du programme.</p>")
+                          .arg(fileName_.toHtmlEscaped()));
     return;
   }
   browser_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));

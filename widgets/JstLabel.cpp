@@ -47,8 +47,8 @@ std::vector<TWord> Words(const QString& text, const QFontMetrics& metrics, int w
 
 // Places the words of one line; a broken line of two words or more ends exactly
 // at `width`, the leftover pixels going one by one to its first spaces.
-TJstLine PlaceLine(const std::vector<TWord>& words, size_t first, size_t last, int space, int width,
-                   bool broken, int top) {
+TJstLine PlaceLine(const std::vector<TWord>& words, size_t first, size_t last, int space, int width, bool broken,
+                   int top) {
   TJstLine line;
   line.Top = top;
   const int gaps = static_cast<int>(last - first);
@@ -62,17 +62,17 @@ TJstLine PlaceLine(const std::vector<TWord>& words, size_t first, size_t last, i
     line.Lefts.push_back(x);
     line.Width = x + words[i].Width;
     const int gap = static_cast<int>(i - first);
-    if (line.Stretched) x += words[i].Width + leftover / gaps + (gap < leftover % gaps ? 1 : 0);
-    else x += words[i].Width + space;
+    if (line.Stretched)
+      x += words[i].Width + leftover / gaps + (gap < leftover % gaps ? 1 : 0);
+    else
+      x += words[i].Width + space;
   }
   return line;
 }
 
 }  // namespace
 
-int LineHeight(const QFontMetrics& metrics) {
-  return metrics.size(Qt::TextSingleLine, QStringLiteral("Wg")).height();
-}
+int LineHeight(const QFontMetrics& metrics) { return metrics.size(Qt::TextSingleLine, QStringLiteral("Wg")).height(); }
 
 std::vector<TJstLine> JustifyLines(const QString& text, const QFontMetrics& metrics, int width) {
   const std::vector<TWord> words = Words(text, metrics, width);

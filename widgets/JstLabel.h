@@ -37,8 +37,7 @@ int LineHeight(const QFontMetrics& metrics);
 class TJstLabel : public QWidget {
   Q_OBJECT
  public:
-  TJstLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font,
-            const QColor& color);
+  TJstLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font, const QColor& color);
 
   const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);

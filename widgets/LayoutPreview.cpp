@@ -1,7 +1,7 @@
 #include "widgets/LayoutPreview.h"
 
-#include "widgets/QtPainter.h"
 #include "toolkit/Painter.h"
+#include "widgets/QtPainter.h"
 
 #include <QPainter>
 

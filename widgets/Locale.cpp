@@ -23,8 +23,8 @@ char Latin1OrDefault(const QString& text, char fallback) {
 std::unique_ptr<QTranslator> InstallFrenchTranslations() {
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   auto translator = std::make_unique<QTranslator>();
-  if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator.get());
   return translator;
 }
@@ -44,8 +44,7 @@ void ApplyUserLocale(const QLocale& locale) {
     const QChar lower = c.toLower();
     if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')) {
       if (!order.contains(lower)) order += lower;
-    } else if (!separator && order.size() == 1 && c.unicode() < 0x80 && !c.isLetterOrNumber() &&
-               !c.isSpace()) {
+    } else if (!separator && order.size() == 1 && c.unicode() < 0x80 && !c.isLetterOrNumber() && !c.isSpace()) {
       separator = static_cast<char>(c.unicode());
     }
   }
@@ -55,12 +54,10 @@ void ApplyUserLocale(const QLocale& locale) {
 }
 
 void InstallFontSubstitutes() {
-  QFont::insertSubstitutions(QStringLiteral("Arial"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                              QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                              QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                                       QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"),
+                                                               QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
 }
 
 }  // namespace kestravo::widgets

@@ -35,8 +35,7 @@ int SnapToScreen(int start, int size, int screenStart, int screenSize, int dista
 
 }  // namespace
 
-QPoint SnapWindowPosition(const TScreenArea& area, const QSize& window, QPoint proposed,
-                          int distance) {
+QPoint SnapWindowPosition(const TScreenArea& area, const QSize& window, QPoint proposed, int distance) {
   const QRect& s = area.Screen;
   const QRect& a = area.Available.isValid() ? area.Available : area.Screen;
   int x = proposed.x();
@@ -60,9 +59,7 @@ void TMagnetic::Watch(QWidget& widget) {
   connect(&widget, &QObject::destroyed, this, [this](QObject* gone) { watched_.remove(gone); });
 }
 
-void TMagnetic::SetScreenAreaForTesting(std::function<TScreenArea()> area) {
-  ScreenAreaOverride() = std::move(area);
-}
+void TMagnetic::SetScreenAreaForTesting(std::function<TScreenArea()> area) { ScreenAreaOverride() = std::move(area); }
 
 TScreenArea TMagnetic::CurrentScreenArea(const QWidget& window) {
   if (ScreenAreaOverride()) return ScreenAreaOverride()();
@@ -111,8 +108,7 @@ bool TMagnetic::eventFilter(QObject*, QEvent* event) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }

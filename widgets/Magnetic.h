@@ -27,8 +27,7 @@ struct TScreenArea {
 // 2. screen: a position less than `distance` from a screen edge is put on the
 //    edge, so the window never leaves the screen (when the window is larger than
 //    the screen, its left and top edges win).
-QPoint SnapWindowPosition(const TScreenArea& area, const QSize& window, QPoint proposed,
-                          int distance = 10);
+QPoint SnapWindowPosition(const TScreenArea& area, const QSize& window, QPoint proposed, int distance = 10);
 
 // Moves `window` while the primary button is held on one of the watched
 // widgets. A press and release without movement stays an ordinary click.

@@ -38,9 +38,7 @@ constexpr std::array<TPictureInfo, kPictureCount> kPictures = {{
     {"grey-disc", 280, 280},
 }};
 
-const TPictureInfo& Info(TPicture picture) {
-  return kPictures.at(static_cast<size_t>(picture));
-}
+const TPictureInfo& Info(TPicture picture) { return kPictures.at(static_cast<size_t>(picture)); }
 
 QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment);
 
@@ -91,7 +89,7 @@ QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment)
   const qreal x = alignment & Qt::AlignLeft    ? 0
                   : alignment & Qt::AlignRight ? size.width() - fitted.width()
                                                : (size.width() - fitted.width()) / 2;
-  const qreal y = alignment & Qt::AlignTop       ? 0
+  const qreal y = alignment & Qt::AlignTop      ? 0
                   : alignment & Qt::AlignBottom ? size.height() - fitted.height()
                                                 : (size.height() - fitted.height()) / 2;
   renderer.render(&painter, QRectF(QPointF(x, y), fitted));

@@ -35,9 +35,7 @@ QString FreshSeriesName() {
   }
 }
 
-QString FromAnsi(const std::string& ansi) {
-  return QString::fromStdU16String(toolkit::AnsiToUtf16(ansi));
-}
+QString FromAnsi(const std::string& ansi) { return QString::fromStdU16String(toolkit::AnsiToUtf16(ansi)); }
 
 // A value that cannot be placed on the axis is drawn as 0.
 double Plotted(double value) { return std::isfinite(value) ? value : 0; }
@@ -151,18 +149,15 @@ void TBarSeries::SetMarksArrowLength(int pixels) {
 
 // ------------------------------------------------------------ TChartSettings
 
-TChartSettings::TChartSettings()
-    : TitleFont(ArialPixels(16, true)), BottomAxisFont(ArialPixels(11, false)) {}
+TChartSettings::TChartSettings() : TitleFont(ArialPixels(16, true)), BottomAxisFont(ArialPixels(11, false)) {}
 
 bool TChartSettings::operator==(const TChartSettings& other) const {
-  return PanelColor == other.PanelColor && BackImage == other.BackImage &&
-         TitleText == other.TitleText && TitleFont == other.TitleFont &&
-         TitleFontColor == other.TitleFontColor && TitleBandColor == other.TitleBandColor &&
-         TitleVisible == other.TitleVisible && BottomAxisFont == other.BottomAxisFont &&
-         BottomAxisLabelColor == other.BottomAxisLabelColor &&
-         LeftAxisVisible == other.LeftAxisVisible && LegendVisible == other.LegendVisible &&
-         View3D == other.View3D && Chart3DPercent == other.Chart3DPercent &&
-         View3DWalls == other.View3DWalls && AllowZoom == other.AllowZoom &&
+  return PanelColor == other.PanelColor && BackImage == other.BackImage && TitleText == other.TitleText &&
+         TitleFont == other.TitleFont && TitleFontColor == other.TitleFontColor &&
+         TitleBandColor == other.TitleBandColor && TitleVisible == other.TitleVisible &&
+         BottomAxisFont == other.BottomAxisFont && BottomAxisLabelColor == other.BottomAxisLabelColor &&
+         LeftAxisVisible == other.LeftAxisVisible && LegendVisible == other.LegendVisible && View3D == other.View3D &&
+         Chart3DPercent == other.Chart3DPercent && View3DWalls == other.View3DWalls && AllowZoom == other.AllowZoom &&
          AllowPanning == other.AllowPanning && ClipPoints == other.ClipPoints;
 }
 
@@ -275,8 +270,7 @@ void TScoreChart::AssignModel(const engine::TScoreChartModel& model) {
   if (series_.empty()) AddSeries(std::make_unique<TBarSeries>(FromAnsi(model.SeriesName())));
   TBarSeries& series = *series_.front();
   series.Clear();
-  for (const engine::TScorePoint& point : model.Points())
-    series.Add(point.Value, FromAnsi(point.Label), point.Color);
+  for (const engine::TScorePoint& point : model.Points()) series.Add(point.Value, FromAnsi(point.Label), point.Color);
   Changed();
 }
 
@@ -315,8 +309,7 @@ QRectF TScoreChart::TitleBand(const QSize& size) const {
                                    [](const QString& line) { return !line.isEmpty(); });
   if (!settings_.TitleVisible || !hasText) return QRectF(0, 0, size.width(), 0);
   const QFontMetricsF metrics(settings_.TitleFont);
-  const double height =
-      std::ceil(metrics.height() * settings_.TitleText.size() + 2 * kTitlePadding);
+  const double height = std::ceil(metrics.height() * settings_.TitleText.size() + 2 * kTitlePadding);
   return QRectF(0, 0, size.width(), height);
 }
 
@@ -337,25 +330,21 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
   const double plotLeft = std::round(size.width() * 0.05);
   const double plotRight = size.width() - plotLeft;
   const double plotWidth = plotRight - plotLeft;
-  const double depth =
-      settings_.View3D ? std::round(plotWidth * settings_.Chart3DPercent / 100.0) : 0;
+  const double depth = settings_.View3D ? std::round(plotWidth * settings_.Chart3DPercent / 100.0) : 0;
   // Oblique view: the back face sits half the depth to the right and up.
   const QPointF depthOffset(std::round(depth * 0.5), -std::round(depth * 0.5));
 
   const double labelHeight = std::ceil(labelMetrics.height());
   const double baseY = size.height() - kMargin - labelHeight - 4;
   // The tallest bar leaves room above it for its depth, connector and mark.
-  const double topY =
-      TitleBand(size).bottom() + kMargin - depthOffset.y() + longestArrow + markHeight;
+  const double topY = TitleBand(size).bottom() + kMargin - depthOffset.y() + longestArrow + markHeight;
   const double frontWidth = plotWidth - depthOffset.x();
   const double slotWidth = frontWidth / slotCount;
 
   const double minimum = AxisMinimum();
   const double maximum = AxisMaximum();
   const double zeroY = baseY - (0 - minimum) / (maximum - minimum) * (baseY - topY);
-  auto valueY = [&](double value) {
-    return baseY - (value - minimum) / (maximum - minimum) * (baseY - topY);
-  };
+  auto valueY = [&](double value) { return baseY - (value - minimum) / (maximum - minimum) * (baseY - topY); };
 
   for (int s = 0; s < seriesCount; ++s) {
     const TBarSeries& series = Series(s);
@@ -373,8 +362,8 @@ std::vector<TScoreChart::TBarGeometry> TScoreChart::BarGeometry(const QSize& siz
       const QPointF connectorEnd(topCentreX, topCentreY - series.MarksArrowLength());
       bar.Connector = QLineF(QPointF(topCentreX, topCentreY), connectorEnd);
       const double markWidth = std::ceil(markMetrics.horizontalAdvance(series.MarkText(i)) + 2 * kMarkPaddingX);
-      bar.Mark = QRectF(std::round(connectorEnd.x() - markWidth / 2), connectorEnd.y() - markHeight,
-                        markWidth, markHeight);
+      bar.Mark =
+          QRectF(std::round(connectorEnd.x() - markWidth / 2), connectorEnd.y() - markHeight, markWidth, markHeight);
       bar.LabelRect = QRectF(slotLeft, baseY + 4, slotWidth, labelHeight);
       bars.push_back(bar);
     }
@@ -395,9 +384,9 @@ void TScoreChart::PaintChart(QPainter& painter, const QRect& target) const {
     painter.fillRect(panel, panelColor);
   if (!settings_.BackImage.isNull()) {
     const QSizeF image = settings_.BackImage.size();
-    painter.drawImage(QPointF(std::round((size.width() - image.width()) / 2),
-                              std::round((size.height() - image.height()) / 2)),
-                      settings_.BackImage);
+    painter.drawImage(
+        QPointF(std::round((size.width() - image.width()) / 2), std::round((size.height() - image.height()) / 2)),
+        settings_.BackImage);
   }
 
   const QRectF band = TitleBand(size);
@@ -521,12 +510,10 @@ QWidget* InjectPrimaryClickAtCursor() {
   if (!target) return nullptr;
   const QPointF local = target->mapFromGlobal(QPointF(global));
   const QPointF scene = target->window()->mapFromGlobal(QPointF(global));
-  QCoreApplication::postEvent(
-      target, new TInjectedMouseEvent(QEvent::MouseButtonPress, local, scene, QPointF(global),
-                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      target, new TInjectedMouseEvent(QEvent::MouseButtonRelease, local, scene, QPointF(global),
-                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new TInjectedMouseEvent(QEvent::MouseButtonPress, local, scene, QPointF(global),
+                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new TInjectedMouseEvent(QEvent::MouseButtonRelease, local, scene, QPointF(global),
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
   return target;
 }
 

@@ -33,12 +33,11 @@ class TScoreChartModel;
 
 namespace kestravo::widgets {
 
-
 // Colour integers hold red in the lowest byte.
-using toolkit::TColor;
 using toolkit::clBlack;
-using toolkit::clWhite;
 using toolkit::clNone;
+using toolkit::clWhite;
+using toolkit::TColor;
 inline constexpr TColor clTeeColor = 0x20000000;  // a point without colour of its own
 inline constexpr TColor clChartOlive = 3755341;   // the main window's olive
 inline constexpr TColor clSeriesOrange = 33023;   // the series' own colour

@@ -59,8 +59,8 @@ class TTextFader : public QWidget {
 
   // Starts the cycle: the first line fades in from an empty text. Without a
   // clock the fader runs on a timer of its own.
-  TTextFader(QWidget* parent, const QStringList& lines, const QRect& bounds, const QFont& font,
-             const QColor& color, std::unique_ptr<TFaderClock> clock = nullptr);
+  TTextFader(QWidget* parent, const QStringList& lines, const QRect& bounds, const QFont& font, const QColor& color,
+             std::unique_ptr<TFaderClock> clock = nullptr);
 
   const QStringList& Lines() const { return lines_; }
   // The line coming in (or shown, once whole) and the one going out; -1 stands

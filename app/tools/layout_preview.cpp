@@ -4,13 +4,13 @@
 //
 //   layout_preview [--layout result-sheet|grid] [--scale S] [--pdf FILE.pdf] OUTPUT.png
 
-#include "widgets/LayoutPreview.h"
 #include "layout/PReport.h"
+#include "layout/samples/ResultSheetTemplate.h"
 #include "pdf/PdfFonts.h"
 #include "pdf/PdfImages.h"
-#include "layout/samples/ResultSheetTemplate.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
+#include "widgets/LayoutPreview.h"
 
 #ifdef KESTRAVO_SANITIZER_DEFAULTS
 #include "sanitizer/SanitizerDefaults.h"

@@ -52,7 +52,9 @@ inline const std::vector<LabelRow>& LabelRows() {
       {"PRLabel69", 544, 607, 97, 17, 16, true, taRightJustify, "0"},
       {"PRLabel33", 128, 631, 241, 17, 12, false, taLeftJustify, "Diab\xE8te sucr\xE9"},
       {"PRLabel72", 544, 631, 97, 17, 16, true, taRightJustify, "0"},
-      {"PRLabel34", 128, 655, 241, 17, 12, false, taLeftJustify, "Accident vasculaire c\xE9r\xE9" "bral  embolique"},
+      {"PRLabel34", 128, 655, 241, 17, 12, false, taLeftJustify,
+       "Accident vasculaire c\xE9r\xE9"
+       "bral  embolique"},
       {"PRLabel65", 544, 655, 97, 17, 16, true, taRightJustify, "0"},
       {"PRLabel10", 128, 684, 241, 23, 16, true, taLeftJustify, "Facteurs de risque mineurs"},
       {"PRLabel15", 592, 684, 49, 23, 16, true, taRightJustify, "Points"},
@@ -67,7 +69,9 @@ inline const std::vector<LabelRow>& LabelRows() {
       {"PRLabel19", 128, 810, 361, 23, 16, true, taLeftJustify, "Risque annuel d' \xE9v\xE8nements emboliques"},
       {"PRLabel14", 566, 810, 57, 17, 16, true, taRightJustify, "1,3"},
       {"PRLabel29", 624, 810, 17, 17, 16, true, taRightJustify, "%"},
-      {"PRLabel1", 128, 1000, 473, 19, 16, false, taCenter, "Conception et r\xE9" "alisation : \xE9quipe KESTRAVO"},
+      {"PRLabel1", 128, 1000, 473, 19, 16, false, taCenter,
+       "Conception et r\xE9"
+       "alisation : \xE9quipe KESTRAVO"},
       {"PRLabel2", 123, 1020, 481, 19, 16, false, taCenter, "KESTRAVO 3.2 - tous droits r\xE9serv\xE9s"},
   };
   return rows;

@@ -6,9 +6,9 @@
 // ASSERT_TRUE(QTest::qWaitFor(...)) to wait here.
 
 #include "app/programme.h"
+#include "toolkit/Format.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Locale.h"
-#include "toolkit/Format.h"
 
 #include <gtest/gtest.h>
 

@@ -34,12 +34,15 @@ struct TRun {
   QByteArray OutBytes;
 };
 
-QString Program() { return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo"); }
+QString Program() {
+  return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo");
+}
 
 // A wrapper that runs the program through a shell line, where "$@" is the
 // program and its arguments; none for an empty line.
 QStringList Shell(const QString& line) {
-  return line.isEmpty() ? QStringList{} : QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), line, QStringLiteral("sh")};
+  return line.isEmpty() ? QStringList{}
+                        : QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), line, QStringLiteral("sh")};
 }
 
 // The program as a patient-record system would start it: no display at all;
@@ -95,8 +98,8 @@ class CommandLine : public TMainWindowFixture {
 
 TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
   const QString file = dir + QStringLiteral("/ligne.pdf");
-  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont", "--prenom", QString::fromUtf8("Maïa"),
-                        "--naissance", "01/02/1940", "--oui", "C,A2,Sc"});
+  const TRun run = RunProgram({"--pdf", file, "--nom", "Dupont", "--prenom", QString::fromUtf8("Maïa"), "--naissance",
+                               "01/02/1940", "--oui", "C,A2,Sc"});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
   EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
@@ -106,8 +109,8 @@ TEST_F(CommandLine, WritesTheSameFileAsTheWindowAndSaysNothing) {
   form->EditNOM->SetText(QStringLiteral("Dupont"));
   form->EditPRENOM->SetText(QString::fromUtf8("Maïa"));
   form->EditNAISSANCE->SetText(QStringLiteral("01/02/1940"));
-  for (kestravo::widgets::TFlatRadioButton* answer : {form->FlatRadioButton7, form->FlatRadioButton6, form->FlatRadioButton1,
-                                   form->RadioButton3})
+  for (kestravo::widgets::TFlatRadioButton* answer :
+       {form->FlatRadioButton7, form->FlatRadioButton6, form->FlatRadioButton1, form->RadioButton3})
     ClickAnswer(answer);
   EXPECT_EQ(form->Sheet().Score, 4);
   const QString windowFile = dir + QStringLiteral("/fenetre.pdf");
@@ -216,14 +219,15 @@ TEST_F(CommandLine, TheHelpTheReadmeAndTheManualPageNameEveryOption) {
     ASSERT_FALSE(text.empty()) << file;
     // The manual page writes a dash as \-.
     text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "--texte", "--json", "-h",
-                               "--help", "--version"}) {
+    for (const char* option : {"--pdf", "--nom", "--prenom", "--naissance", "--examen", "--oui", "--texte", "--json",
+                               "-h", "--help", "--version"}) {
       EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|[^-a-z])") + option + "([^-a-z]|$)")))
           << file << " " << option;
       EXPECT_TRUE(usage.Out.contains(QLatin1String(option))) << option;
     }
   }
-  EXPECT_NE(testsupport::ReadFileBytes(source + "/app/help/Kestravo.html").find("ligne de commande"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFileBytes(source + "/app/help/Kestravo.html").find("ligne de commande"),
+            std::string::npos);
 }
 
 TEST_F(CommandLine, ALeapDayIsACalendarDate) {
@@ -246,12 +250,18 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   fs::create_directory(folder + "/montage");
   // The administrator writes anywhere: the case without rights runs as nobody.
-  const QStringList asUser = ::geteuid() == 0 ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
-                                              : QStringList{};
+  const QStringList asUser =
+      ::geteuid() == 0 ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} : QStringList{};
   // A small file system of its own, in a mount namespace of its own.
   const auto mounted = [&](const QString& options) {
-    return QStringList{"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
-                       "mount -t tmpfs -o " + options + " tmpfs \"$0\" && exec \"$@\"", dir + "/montage"};
+    return QStringList{"unshare",
+                       "--user",
+                       "--map-root-user",
+                       "--mount",
+                       "sh",
+                       "-c",
+                       "mount -t tmpfs -o " + options + " tmpfs \"$0\" && exec \"$@\"",
+                       dir + "/montage"};
   };
   const bool canMount = RunProgram({"--version"}, mounted(QStringLiteral("size=8k"))).Status == 0;
   const struct {
@@ -259,14 +269,21 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
     QStringList Wrapper;
     QString Message;  // the whole of standard error
   } cases[] = {
-      {dir + "/absent/fiche.pdf", {},
-       QString::fromUtf8("Impossible de créer le fichier %1/absent/fiche.pdf : le dossier « %1/absent » n'existe pas\n")},
-      {dir + "/dossier.pdf", {}, QString::fromUtf8("Impossible de créer le fichier %1/dossier.pdf : un dossier porte ce nom\n")},
-      {dir + "/texte/fiche.pdf", {},
-       QString::fromUtf8("Impossible de créer le fichier %1/texte/fiche.pdf : un élément du chemin n'est pas un dossier\n")},
+      {dir + "/absent/fiche.pdf",
+       {},
+       QString::fromUtf8(
+           "Impossible de créer le fichier %1/absent/fiche.pdf : le dossier « %1/absent » n'existe pas\n")},
+      {dir + "/dossier.pdf",
+       {},
+       QString::fromUtf8("Impossible de créer le fichier %1/dossier.pdf : un dossier porte ce nom\n")},
+      {dir + "/texte/fiche.pdf",
+       {},
+       QString::fromUtf8(
+           "Impossible de créer le fichier %1/texte/fiche.pdf : un élément du chemin n'est pas un dossier\n")},
       {dir + "/lecture/fiche.pdf", asUser,
-       QString::fromUtf8("Impossible de créer le fichier %1/lecture/fiche.pdf : vous n'avez pas le droit d'écrire à cet "
-                         "endroit\n")},
+       QString::fromUtf8(
+           "Impossible de créer le fichier %1/lecture/fiche.pdf : vous n'avez pas le droit d'écrire à cet "
+           "endroit\n")},
       {dir + "/montage/fiche.pdf", mounted(QStringLiteral("ro")),
        QString::fromUtf8("Impossible de créer le fichier %1/montage/fiche.pdf : le système de fichiers est en lecture "
                          "seule\n")},
@@ -285,7 +302,8 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
     EXPECT_TRUE(run.Out.isEmpty());
   }
   std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) left.push_back(entry.path().lexically_relative(folder));
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    left.push_back(entry.path().lexically_relative(folder));
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"dossier.pdf", "lecture", "montage", "texte"}));
 }
@@ -302,7 +320,8 @@ QString FreeDisplay() {
 
 TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
   const QString expected = QString::fromUtf8(
-      "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible (DISPLAY ou WAYLAND_DISPLAY) ; "
+      "kestravo : la fenêtre a besoin d'un affichage graphique et aucun n'est disponible (DISPLAY ou WAYLAND_DISPLAY) "
+      "; "
       "kestravo --help pour l'export sans fenêtre\n");
   const std::function<void(QProcessEnvironment&)> environments[] = {
       // Nothing set at all, as in a text console.
@@ -402,13 +421,31 @@ TEST_F(CommandLine, JsonParsesBackToTheAnswersWithOrWithoutTheSheet) {
     int Va;
     int Age;
   } cases[] = {
-      {"FreshStart", {"--json", "--examen", "03/04/2026"},
-       {{"C", 0}, {"H", 1}, {"A2", 0}, {"D", 0}, {"S2", 0}, {"V", 0}, {"A", 0}, {"Sc", 0}}, 1, 1.3, "Risque modéré", 1, 60},
-      {"WomanOf70WithTheSheet", {"--json", "--pdf", dir + "/fiche.pdf", "--naissance", "10/10/1955", "--examen",
-                                 "03/04/2026", "--oui", "A,Sc,V,D"},
-       {{"C", 0}, {"H", 0}, {"A2", 0}, {"D", 1}, {"S2", 0}, {"V", 1}, {"A", 1}, {"Sc", 1}}, 4, 4.0, "Risque élevé", 3, 70},
-      {"AllButTheYoungerAge", {"--json", "--examen", "03/04/2026", "--naissance", "01/01/1940", "--oui", "C,H,A2,D,S2,V,Sc"},
-       {{"C", 1}, {"H", 1}, {"A2", 2}, {"D", 1}, {"S2", 2}, {"V", 1}, {"A", 0}, {"Sc", 1}}, 9, 15.2, "Risque élevé", 8, 86},
+      {"FreshStart",
+       {"--json", "--examen", "03/04/2026"},
+       {{"C", 0}, {"H", 1}, {"A2", 0}, {"D", 0}, {"S2", 0}, {"V", 0}, {"A", 0}, {"Sc", 0}},
+       1,
+       1.3,
+       "Risque modéré",
+       1,
+       60},
+      {"WomanOf70WithTheSheet",
+       {"--json", "--pdf", dir + "/fiche.pdf", "--naissance", "10/10/1955", "--examen", "03/04/2026", "--oui",
+        "A,Sc,V,D"},
+       {{"C", 0}, {"H", 0}, {"A2", 0}, {"D", 1}, {"S2", 0}, {"V", 1}, {"A", 1}, {"Sc", 1}},
+       4,
+       4.0,
+       "Risque élevé",
+       3,
+       70},
+      {"AllButTheYoungerAge",
+       {"--json", "--examen", "03/04/2026", "--naissance", "01/01/1940", "--oui", "C,H,A2,D,S2,V,Sc"},
+       {{"C", 1}, {"H", 1}, {"A2", 2}, {"D", 1}, {"S2", 2}, {"V", 1}, {"A", 0}, {"Sc", 1}},
+       9,
+       15.2,
+       "Risque élevé",
+       8,
+       86},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -419,7 +456,8 @@ TEST_F(CommandLine, JsonParsesBackToTheAnswersWithOrWithoutTheSheet) {
     EXPECT_EQ(run.Out.count(QLatin1Char('\n')), 1);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(run.Out.toUtf8(), &error);
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << run.Out.toStdString();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << run.Out.toStdString();
     const QJsonObject json = document.object();
     EXPECT_EQ(json.value("nom").toString(), QStringLiteral("AURICULAIRE"));
     EXPECT_EQ(json.value("prenom").toString(), QStringLiteral("Guillaume"));
@@ -444,14 +482,17 @@ TEST_F(CommandLine, AgeAnswersAgainstTheDatesAreWarnedOnStandardErrorWithStatusZ
     QStringList Arguments;
     const char* Warning;  // UTF-8; "" for none
   } cases[] = {
-      {"Over75AnsweredNon", {"--pdf", file, "--naissance", "01/02/1940", "--examen", "03/04/2026"},
+      {"Over75AnsweredNon",
+       {"--pdf", file, "--naissance", "01/02/1940", "--examen", "03/04/2026"},
        "Attention : à l'examen, le patient a 86 ans ; « Age supérieur à 75 ans » devrait être oui. "
        "Le score est calculé sur les réponses données.\n"},
-      {"Turns65TheDayAfter", {"--texte", "--naissance", "04/04/1961", "--examen", "03/04/2026", "--oui", "A"},
+      {"Turns65TheDayAfter",
+       {"--texte", "--naissance", "04/04/1961", "--examen", "03/04/2026", "--oui", "A"},
        "Attention : à l'examen, le patient a 64 ans ; « Age entre 65 et 75 ans » devrait être non. "
        "Le score est calculé sur les réponses données.\n"},
       {"Turns65OnTheDay", {"--texte", "--naissance", "03/04/1961", "--examen", "03/04/2026", "--oui", "A"}, ""},
-      {"ExamBeforeBirth", {"--json", "--naissance", "03/04/2065", "--examen", "03/04/2026"},
+      {"ExamBeforeBirth",
+       {"--json", "--naissance", "03/04/2065", "--examen", "03/04/2026"},
        "Attention : la date de l'examen (03/04/2026) précède la date de naissance (03/04/2065) ; "
        "l'âge ne peut pas être vérifié.\n"},
   };
@@ -476,8 +517,10 @@ TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
       {{"--texte", "--texte"}, "Option donnée deux fois : --texte"},
       {{"--json", "--oui", "A2,A"}, "Les facteurs A2 (âge supérieur à 75 ans) et A"},
       {{"--nom", "Dupont"}, "L'option --pdf FICHIER.pdf est obligatoire sans --texte ni --json"},
-      {{"--texte", "--pdf", "-"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
-      {{"--pdf", "-", "--json"}, "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
+      {{"--texte", "--pdf", "-"},
+       "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
+      {{"--pdf", "-", "--json"},
+       "--pdf - écrit la fiche sur la sortie standard : il ne va ni avec --texte ni avec --json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
@@ -500,7 +543,8 @@ TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
   constexpr bool sanitized = false;
 #endif
   // The sanitizer reserves terabytes of shadow memory: no limit leaves it room.
-  if (sanitized) GTEST_SKIP() << "the sanitizer build cannot run under a memory limit; the release build runs this test";
+  if (sanitized)
+    GTEST_SKIP() << "the sanitizer build cannot run under a memory limit; the release build runs this test";
   const QString file = dir + QStringLiteral("/fiche.pdf");
   const std::string old = "%PDF-1.2 la fiche de la semaine derni\xE8re\r\n";
   std::map<int, std::vector<int>> statuses;
@@ -511,7 +555,8 @@ TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
       const TRun result =
           RunProgram({"--pdf", file}, Shell(QStringLiteral("ulimit -v %1 && exec \"$@\"").arg(megabytes * 1024)));
       statuses[megabytes].push_back(result.Status);
-      ASSERT_TRUE(result.Status == 0 || result.Status == 1) << "status " << result.Status << ": " << result.Err.toStdString();
+      ASSERT_TRUE(result.Status == 0 || result.Status == 1)
+          << "status " << result.Status << ": " << result.Err.toStdString();
       if (result.Status == 0) {
         EXPECT_TRUE(result.Err.isEmpty()) << result.Err.toStdString();
         EXPECT_TRUE(testsupport::PdfIsValid(file.toStdString()));
@@ -550,7 +595,8 @@ TEST_F(CommandLine, ANameAsLongAsTheFieldHoldsIsWrittenWhole) {
 TEST_F(CommandLine, ADashWritesTheSheetOnStandardOutput) {
   const QStringList answers = {"--nom", "Dupont", "--prenom", "Jean", "--examen", "03/04/2026", "--oui", "C,D"};
   // Started in the test's folder, where a file named "-" would show.
-  const TRun run = RunProgram(QStringList{"--pdf", "-"} + answers, Shell(QStringLiteral("cd '%1' && exec \"$@\"").arg(dir)));
+  const TRun run =
+      RunProgram(QStringList{"--pdf", "-"} + answers, Shell(QStringLiteral("cd '%1' && exec \"$@\"").arg(dir)));
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
   EXPECT_TRUE(fs::is_empty(dir.toStdString()));

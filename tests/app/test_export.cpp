@@ -2,31 +2,31 @@
 // answered, the file read back with the PDF readers.
 
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/FullDiskStream.h"
 #include "tests/support/Files.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Raster.h"
 
+#include "sheets/PdfSheet.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Stream.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"
 #include "widgets/Credits.h"
 #include "widgets/Pictures.h"
-#include "sheets/PdfSheet.h"
-#include "toolkit/DateTime.h"
-#include "toolkit/Stream.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QMimeData>
-#include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
-#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <filesystem>
@@ -164,11 +164,13 @@ TEST_F(Export, TheHiddenComponentsLieBeyondTheWindowAsDesigned) {
   EXPECT_EQ(form->Chart2->PanelColor(), toolkit::clWhite);
   const kestravo::sheets::TPdfSheet& sheet = form->PdfSheet();
   const layout::TPRPage& page = sheet.PRPage1();
-  EXPECT_EQ(std::make_tuple(page.Left(), page.Top(), page.Width(), page.Height()), std::make_tuple(834, 203, 794, 1129));
+  EXPECT_EQ(std::make_tuple(page.Left(), page.Top(), page.Width(), page.Height()),
+            std::make_tuple(834, 203, 794, 1129));
   EXPECT_EQ(std::make_tuple(page.MarginTop(), page.MarginLeft(), page.MarginRight(), page.MarginBottom()),
             std::make_tuple(32, 32, 32, 20));
   const layout::TPRLayoutPanel& panel = sheet.PRLayoutPanel1();
-  EXPECT_EQ(std::make_tuple(panel.Left(), panel.Top(), panel.Width(), panel.Height()), std::make_tuple(33, 33, 728, 1075));
+  EXPECT_EQ(std::make_tuple(panel.Left(), panel.Top(), panel.Width(), panel.Height()),
+            std::make_tuple(33, 33, 728, 1075));
   EXPECT_EQ(sheet.PReport1().FileName(), "default.pdf");
   EXPECT_FALSE(sheet.PReport1().UseOutlines());
   EXPECT_TRUE(sheet.PRJpegImage1().Stretch());
@@ -271,16 +273,20 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   const std::string today = Utf8Of(form->EditEXAMEN->Text());
   for (const std::string& expected :
        {std::string("Calcul du score CHADS2 VASc"), std::string("AURICULAIRE"), std::string("Guillaume"),
-        std::string("18/05/1965"), today, std::string("Risque annuel d' évènements emboliques"),
-        std::string("1,3"), std::string(kestravo::widgets::credits::kCreditLine), std::string(kestravo::widgets::credits::kVersionLine)})
+        std::string("18/05/1965"), today, std::string("Risque annuel d' évènements emboliques"), std::string("1,3"),
+        std::string(kestravo::widgets::credits::kCreditLine), std::string(kestravo::widgets::credits::kVersionLine)})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   // Hypertension 1, the seven others 0, the score 1, line by line.
   const std::pair<const char*, const char*> rows[] = {
-      {"Insuffisance cardiaque congestive", "0"}, {"Hypertension artérielle", "1"},
-      {"Age supérieur à 75 ans", "0"}, {"Diabète sucré", "0"},
+      {"Insuffisance cardiaque congestive", "0"},
+      {"Hypertension artérielle", "1"},
+      {"Age supérieur à 75 ans", "0"},
+      {"Diabète sucré", "0"},
       {"Accident vasculaire cérébral embolique", "0"},  // the reader keeps one of the two blanks
-      {"Présence d' une pathologie vasculaire", "0"}, {"Age entre 65 et 75 ans", "0"},
-      {"Sexe féminin", "0"}, {"Score CHADS2 VASc", "1"}};
+      {"Présence d' une pathologie vasculaire", "0"},
+      {"Age entre 65 et 75 ans", "0"},
+      {"Sexe féminin", "0"},
+      {"Score CHADS2 VASc", "1"}};
   for (const auto& [caption, value] : rows) {
     const std::regex line(std::regex_replace(std::string(caption), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                           " +" + value + "\\s*\\n");
@@ -353,8 +359,8 @@ TEST_F(Export, PicturesShowInTheirProportions) {
   }
   ASSERT_TRUE(errors.empty());
   const auto rendered = testsupport::RenderPdfPage(target);
-  const QImage page = QImage(rendered.Pixels.data(), rendered.Width, rendered.Height, rendered.Width * 3,
-                             QImage::Format_RGB888).copy();
+  const QImage page =
+      QImage(rendered.Pixels.data(), rendered.Width, rendered.Height, rendered.Width * 3, QImage::Format_RGB888).copy();
   page.save(QString::fromStdString(dir + "/fiche.png"));
   ASSERT_EQ(page.size(), QSize(794, 1129));
 
@@ -412,16 +418,17 @@ TEST_F(Export, DatesChangeOnlyWhereACharacterIsTyped) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 3000));
   const std::pair<int, Qt::KeyboardModifiers> nothingTyped[] = {
-      {Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
-      {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier},    {Qt::Key_Shift, Qt::ShiftModifier},
+      {Qt::Key_Home, Qt::NoModifier},         {Qt::Key_End, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+      {Qt::Key_Right, Qt::NoModifier},        {Qt::Key_Up, Qt::NoModifier},     {Qt::Key_Shift, Qt::ShiftModifier},
       {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier},
-      {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2, Qt::NoModifier},   {Qt::Key_Escape, Qt::NoModifier},
+      {Qt::Key_A, Qt::ControlModifier},       {Qt::Key_F2, Qt::NoModifier},     {Qt::Key_Escape, Qt::NoModifier},
   };
   const auto pressAll = [&](QWidget* field) {
     for (const auto& [key, modifiers] : nothingTyped) QTest::keyClick(field, static_cast<Qt::Key>(key), modifiers);
   };
   QTest::mouseClick(form->EditNAISSANCE, Qt::LeftButton, Qt::NoModifier, QPoint(20, 9));
-  ASSERT_EQ(QApplication::focusWidget(), form->EditNAISSANCE) << QApplication::focusWidget()->objectName().toStdString();
+  ASSERT_EQ(QApplication::focusWidget(), form->EditNAISSANCE)
+      << QApplication::focusWidget()->objectName().toStdString();
   pressAll(form->EditNAISSANCE);
   QTest::keyClick(form->EditNAISSANCE, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), form->EditEXAMEN);
@@ -451,14 +458,14 @@ TEST_F(Export, DatesChangeOnlyWhereACharacterIsTyped) {
 TEST_F(Export, NamesBeyondTheCodePageAreProposedAndWrittenAsTyped) {
   form->EditNOM->SetText(QString::fromUtf8("Nguyễn"));
   form->EditPRENOM->SetText(QString::fromUtf8("Иван"));
-  const std::string target = dir + "/" + (form->EditNOM->text() + QStringLiteral(" ") + form->EditPRENOM->text()).toStdString() + ".pdf";
+  const std::string target =
+      dir + "/" + (form->EditNOM->text() + QStringLiteral(" ") + form->EditPRENOM->text()).toStdString() + ".pdf";
   {
     auto answers = SaveAs(target);
     ClickExport();
   }
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_TRUE(dialogs[0].ProposedName.startsWith(QString::fromUtf8("NGUYỄN Иван_")))
-      << Utf8Of(dialogs[0].ProposedName);
+  EXPECT_TRUE(dialogs[0].ProposedName.startsWith(QString::fromUtf8("NGUYỄN Иван_"))) << Utf8Of(dialogs[0].ProposedName);
   EXPECT_TRUE(errors.empty()) << Utf8Of(errors.empty() ? QString() : errors[0]);
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{fs::path(target).filename().string()});
   ASSERT_TRUE(PdfIsValid(target));
@@ -516,8 +523,7 @@ TEST_F(Export, AFileThatCannotBeWrittenIsReportedLosesNothingAndTheNextExportWor
   const TCase cases[] = {
       {"missing folder", dir + "/absent/fiche.pdf", false, "Impossible de créer le fichier "},
       {"read-only file system", "/proc/kestravo-fiche.pdf", false, "Impossible de créer le fichier "},
-      {"a name beyond the code page", "/proc/Дмитрий 日本.pdf",
-       false, "Impossible de créer le fichier "},
+      {"a name beyond the code page", "/proc/Дмитрий 日本.pdf", false, "Impossible de créer le fichier "},
       {"disk full while writing over an old sheet", old, true, "Erreur d'écriture"},
   };
   for (const TCase& c : cases) {
@@ -577,7 +583,8 @@ TEST_F(Export, AfterAnExportTypedDatesTakeBlanksOnTheNextSheet) {
   }
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(dialogs[1].ProposedName, QStringLiteral("AURICULAIRE Guillaume_") + TodayWithBlanks() + QStringLiteral(".pdf"));
+  EXPECT_EQ(dialogs[1].ProposedName,
+            QStringLiteral("AURICULAIRE Guillaume_") + TodayWithBlanks() + QStringLiteral(".pdf"));
   const std::string text = PdfToText(dir + "/second.pdf");
   EXPECT_NE(text.find("01 02 1940"), std::string::npos) << text;
   EXPECT_EQ(text.find("18/05/1965"), std::string::npos) << text;
@@ -759,7 +766,8 @@ TEST_F(Export, HostileIdentitiesGiveValidFilesWithWhatTheCodePageHolds) {
     ASSERT_TRUE(PdfIsValid(target));
     const std::string text = PdfToText(target);
     // What the code page holds of the name comes back as it was typed.
-    const std::string held = kestravo::widgets::FromAnsi(kestravo::widgets::ToAnsi(form->EditNOM->text())).toStdString();
+    const std::string held =
+        kestravo::widgets::FromAnsi(kestravo::widgets::ToAnsi(form->EditNOM->text())).toStdString();
     const std::string expected = c.Expected ? c.Expected : held.substr(0, 2);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     // The window itself still shows what was typed.
@@ -768,7 +776,8 @@ TEST_F(Export, HostileIdentitiesGiveValidFilesWithWhatTheCodePageHolds) {
 }
 
 TEST_F(Export, TheFilterShowsPdfFilesWhateverTheirCase) {
-  for (const char* name : {"a.pdf", "b.PDF", "c.Pdf", "d.txt", "e.pdf.txt"}) testsupport::WriteFileBytes(dir + "/" + name, "x");
+  for (const char* name : {"a.pdf", "b.PDF", "c.Pdf", "d.txt", "e.pdf.txt"})
+    testsupport::WriteFileBytes(dir + "/" + name, "x");
   QStringList shown;
   TModalAnswerer answers([&](QWidget& modal) {
     auto* dialog = qobject_cast<kestravo::widgets::TSaveDialog*>(&modal);
@@ -786,12 +795,14 @@ TEST_F(Export, TheFilterShowsPdfFilesWhateverTheirCase) {
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog->setDirectory(QString::fromStdString(dir));
     const QModelIndex root = model->index(QString::fromStdString(dir));
-    const bool listed = QTest::qWaitFor([&] {
-      if (model->canFetchMore(root)) model->fetchMore(root);
-      for (const QList<QVariant>& args : loaded)
-        if (QDir(args.at(0).toString()) == QDir(QString::fromStdString(dir))) return true;
-      return false;
-    }, 5000);
+    const bool listed = QTest::qWaitFor(
+        [&] {
+          if (model->canFetchMore(root)) model->fetchMore(root);
+          for (const QList<QVariant>& args : loaded)
+            if (QDir(args.at(0).toString()) == QDir(QString::fromStdString(dir))) return true;
+          return false;
+        },
+        5000);
     EXPECT_TRUE(listed);
     for (int i = 0; i < model->rowCount(root); ++i) {
       const QModelIndex index = model->index(i, 0, root);

@@ -3,13 +3,13 @@
 // every offset of the first and last 64 bytes.
 
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/FullDiskStream.h"
 #include "tests/support/Files.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 
-#include "widgets/Clipboard.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/Stream.h"
+#include "widgets/Clipboard.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

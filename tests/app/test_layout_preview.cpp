@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Written under the very name given, not its bytes read as ANSI.
         PreviewCase{"AccentsAndEuro", "fiche é€.pdf", 0, ""},
         // The file stream's French message, converted for the terminal.
-        PreviewCase{"MissingFolder", "absent/fiche é.pdf", 1,
-                    "Impossible de créer le fichier DIR/absent/fiche é.pdf"},
+        PreviewCase{"MissingFolder", "absent/fiche é.pdf", 1, "Impossible de créer le fichier DIR/absent/fiche é.pdf"},
         // Refused rather than written as "fiche l.pdf".
         PreviewCase{"OutsideTheCodePage", "fiche ł.pdf", 1,
                     "DIR/fiche ł.pdf: the PDF file name has characters outside the ANSI code page"}),

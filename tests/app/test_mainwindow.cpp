@@ -4,13 +4,13 @@
 #include "AppTestSupport.h"
 
 #include "engine/ScoreChartModel.h"
-#include "widgets/Magnetic.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
 #include "sheets/PdfSheet.h"
 #include "tests/info/InfoTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
+#include "widgets/Magnetic.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -26,7 +26,8 @@ TEST_F(MainWindow, FirstDisplayShowsThePresetAnswers) {
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("1,3"));
   EXPECT_EQ(Title(), QString::fromUtf8("Risque modéré"));
   EXPECT_EQ(BarValues(), (std::vector<double>{1, 1.3}));
-  EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarOrange, kestravo::engine::clBarOrange}));
+  EXPECT_EQ(BarColors(),
+            (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarOrange, kestravo::engine::clBarOrange}));
   EXPECT_TRUE(form->FlatRadioButton5->isChecked());
   EXPECT_FALSE(form->FlatRadioButton6->isChecked());
   EXPECT_EQ(form->EditNOM->text(), QStringLiteral("AURICULAIRE"));
@@ -74,27 +75,60 @@ TEST_P(Answers, UpdateFieldsTitleAndBars) {
   EXPECT_EQ(form->Chart1->Series(0).MarkText(1), form->EDITRISQUE->text());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MainWindow, Answers,
-    ::testing::Values(
-        TAnswerCase{"AllNo", {"FlatRadioButton6"}, "0", "0", "Risque faible", kestravo::engine::clBarGreen, kestravo::engine::clBarGreen},
-        TAnswerCase{"Two", {"FlatRadioButton3"}, "2", "2,2", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarOrange},
-        TAnswerCase{"Three", {"FlatRadioButton3", "FlatRadioButton7"}, "3", "3,2", "Risque élevé", kestravo::engine::clBarDarkRed,
-                    kestravo::engine::clBarDarkRed},
-        TAnswerCase{"Seven",
-                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9"},
-                    "7", "9,6", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
-        TAnswerCase{"Eight",
-                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
-                     "RadioButton3"},
-                    "8", "6,7", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
-        TAnswerCase{"Nine",
-                    {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7", "FlatRadioButton9",
-                     "RadioButton3", "RadioButton5"},
-                    "9", "15,2", "Risque élevé", kestravo::engine::clBarDarkRed, kestravo::engine::clBarDarkRed},
-        TAnswerCase{"YesThenNo", {"RadioButton5", "RadioButton6"}, "1", "1,3", "Risque modéré", kestravo::engine::clBarOrange,
-                    kestravo::engine::clBarOrange}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(MainWindow, Answers,
+                         ::testing::Values(TAnswerCase{"AllNo",
+                                                       {"FlatRadioButton6"},
+                                                       "0",
+                                                       "0",
+                                                       "Risque faible",
+                                                       kestravo::engine::clBarGreen,
+                                                       kestravo::engine::clBarGreen},
+                                           TAnswerCase{"Two",
+                                                       {"FlatRadioButton3"},
+                                                       "2",
+                                                       "2,2",
+                                                       "Risque élevé",
+                                                       kestravo::engine::clBarDarkRed,
+                                                       kestravo::engine::clBarOrange},
+                                           TAnswerCase{"Three",
+                                                       {"FlatRadioButton3", "FlatRadioButton7"},
+                                                       "3",
+                                                       "3,2",
+                                                       "Risque élevé",
+                                                       kestravo::engine::clBarDarkRed,
+                                                       kestravo::engine::clBarDarkRed},
+                                           TAnswerCase{"Seven",
+                                                       {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7",
+                                                        "FlatRadioButton9"},
+                                                       "7",
+                                                       "9,6",
+                                                       "Risque élevé",
+                                                       kestravo::engine::clBarDarkRed,
+                                                       kestravo::engine::clBarDarkRed},
+                                           TAnswerCase{"Eight",
+                                                       {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7",
+                                                        "FlatRadioButton9", "RadioButton3"},
+                                                       "8",
+                                                       "6,7",
+                                                       "Risque élevé",
+                                                       kestravo::engine::clBarDarkRed,
+                                                       kestravo::engine::clBarDarkRed},
+                                           TAnswerCase{"Nine",
+                                                       {"FlatRadioButton1", "FlatRadioButton3", "FlatRadioButton7",
+                                                        "FlatRadioButton9", "RadioButton3", "RadioButton5"},
+                                                       "9",
+                                                       "15,2",
+                                                       "Risque élevé",
+                                                       kestravo::engine::clBarDarkRed,
+                                                       kestravo::engine::clBarDarkRed},
+                                           TAnswerCase{"YesThenNo",
+                                                       {"RadioButton5", "RadioButton6"},
+                                                       "1",
+                                                       "1,3",
+                                                       "Risque modéré",
+                                                       kestravo::engine::clBarOrange,
+                                                       kestravo::engine::clBarOrange}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MainWindow, YoungerAgeGroupIsUndoneWhileTheOlderOneIsYes) {
   ClickAnswer(form->FlatRadioButton1);
@@ -168,7 +202,8 @@ TEST_F(MainWindow, NouveauAfterScoreFive) {
   EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
   EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
   EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
-  EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
+  EXPECT_EQ(BarColors(),
+            (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
   EXPECT_EQ(QApplication::focusWidget(), form->EditNOM);
   // The empty birth date was not edited: leaving it is allowed.
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
@@ -181,8 +216,8 @@ TEST_F(MainWindow, NouveauAfterScoreFive) {
 TEST_F(MainWindow, NouveauPictureResetsEachAnswerAloneAndAllOfThem) {
   // "oui" and "non" of each row, in window order.
   const std::pair<const char*, const char*> pairs[] = {
-      {"FlatRadioButton7", "FlatRadioButton8"}, {"FlatRadioButton5", "FlatRadioButton6"},
-      {"FlatRadioButton1", "FlatRadioButton2"}, {"FlatRadioButton3", "FlatRadioButton4"},
+      {"FlatRadioButton7", "FlatRadioButton8"},  {"FlatRadioButton5", "FlatRadioButton6"},
+      {"FlatRadioButton1", "FlatRadioButton2"},  {"FlatRadioButton3", "FlatRadioButton4"},
       {"FlatRadioButton9", "FlatRadioButton10"}, {"RadioButton5", "RadioButton6"},
       {"RadioButton1", "RadioButton2"},          {"RadioButton3", "RadioButton4"}};
   const auto button = [this](const char* name) { return form->findChild<kestravo::widgets::TFlatRadioButton*>(name); };
@@ -209,7 +244,8 @@ TEST_F(MainWindow, NouveauPictureResetsEachAnswerAloneAndAllOfThem) {
     EXPECT_EQ(form->EDITRISQUE->text(), QStringLiteral("0"));
     EXPECT_EQ(Title(), QStringLiteral("Risque faible"));
     EXPECT_EQ(BarValues(), (std::vector<double>{0, 0}));
-    EXPECT_EQ(BarColors(), (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
+    EXPECT_EQ(BarColors(),
+              (std::vector<kestravo::engine::TColor>{kestravo::engine::clBarGreen, kestravo::engine::clBarGreen}));
   }
 }
 
@@ -251,10 +287,10 @@ TEST_P(Quit, AsksAndEndsOnlyOnOui) {
 
 TEST_F(MainWindow, RightClickOnLabelsPicturesAndAnswersAsksToo) {
   TModalAnswerer answers(Answer(QStringLiteral("&Non")));
-  RightClick(*form, QPoint(30, 30));     // the label "Nom"
-  RightClick(*form, QPoint(300, 460));   // the footer band
-  RightClick(*form, QPoint(420, 390));   // the "Nouveau" picture
-  RightClick(*form, QPoint(300, 156));   // the "oui" of the first answer pair
+  RightClick(*form, QPoint(30, 30));    // the label "Nom"
+  RightClick(*form, QPoint(300, 460));  // the footer band
+  RightClick(*form, QPoint(420, 390));  // the "Nouveau" picture
+  RightClick(*form, QPoint(300, 156));  // the "oui" of the first answer pair
   EXPECT_EQ(answers.Seen.size(), 4u);
   EXPECT_TRUE(form->FlatRadioButton8->isChecked());
 }
@@ -383,8 +419,9 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
     QTest::mouseClick(form->Image2, Qt::LeftButton);
     QTest::mouseClick(form->Image7, Qt::LeftButton);
     // Another patient for the second opening.
-    for (kestravo::widgets::TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
-                                  form->FlatRadioButton9, form->RadioButton3, form->RadioButton5})
+    for (kestravo::widgets::TFlatRadioButton* yes :
+         {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7, form->FlatRadioButton9,
+          form->RadioButton3, form->RadioButton5})
       ClickAnswer(yes);
   }
   EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("9"));
@@ -392,8 +429,8 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
   ASSERT_EQ(openings.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE("opening " + std::to_string(i));
-    EXPECT_EQ(answers.Seen[i].ClassName, QString::fromLatin1(i % 2 ? "kestravo::info::TProposForm"
-                                                                   : "kestravo::info::TFormuleForm"));
+    EXPECT_EQ(answers.Seen[i].ClassName,
+              QString::fromLatin1(i % 2 ? "kestravo::info::TProposForm" : "kestravo::info::TFormuleForm"));
     EXPECT_EQ(openings[i].Window, i % 2 ? static_cast<QWidget*>(&about) : static_cast<QWidget*>(&results));
     EXPECT_LE((answers.Seen[i].Geometry.center() - openings[i].MainCentre).manhattanLength(), 2);
     if (i >= 2) {
@@ -410,15 +447,12 @@ TEST_F(MainWindow, ResultsAndAboutWindowsOpenModallyCentredAndAreReused) {
 TEST_F(MainWindow, TabOrder) {
   form->EditNOM->setFocus();
   const std::vector<QWidget*> expected = {
-      form->EditPRENOM,        form->EditNAISSANCE,    form->EditEXAMEN,
-      form->FlatRadioButton2,  form->EDITCHADS,        form->EDITRISQUE,
-      form->FlatRadioButton4,  form->FlatRadioButton5, form->FlatRadioButton8,
-      form->FlatRadioButton10, form->RadioButton2,     form->RadioButton4,
-      form->RadioButton6,      form->Chart1,
+      form->EditPRENOM, form->EditNAISSANCE, form->EditEXAMEN, form->FlatRadioButton2, form->EDITCHADS,
+      form->EDITRISQUE, form->FlatRadioButton4, form->FlatRadioButton5, form->FlatRadioButton8, form->FlatRadioButton10,
+      form->RadioButton2, form->RadioButton4, form->RadioButton6, form->Chart1,
       // Then the seven commands in the order of the screen and the author's link.
-      form->Image5,            form->Image11,          form->Image9,
-      form->Image2,            form->Image7,           form->Image8,
-      form->ImageQuit,         form->EmailLink,        form->EditNOM};
+      form->Image5, form->Image11, form->Image9, form->Image2, form->Image7, form->Image8, form->ImageQuit,
+      form->EmailLink, form->EditNOM};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " expected, got "
@@ -461,12 +495,9 @@ TEST_F(MainWindow, IdentityFieldsKeepWhatIsTypedWhereItIsTyped) {
     bool Pasted = false;
   };
   const TCase cases[] = {
-      {"letter beyond the code page mid-word", form->EditPRENOM, "Guillaume", 2, "ễx",
-       "Guễxillaume", 4},
-      {"surname upper-cased beyond the code page", form->EditNOM, "", 0, "Dvořák",
-       "DVOŘÁK", 6},
-      {"Cyrillic first name", form->EditPRENOM, "", 0, "Иван",
-       "Иван", 4},
+      {"letter beyond the code page mid-word", form->EditPRENOM, "Guillaume", 2, "ễx", "Guễxillaume", 4},
+      {"surname upper-cased beyond the code page", form->EditNOM, "", 0, "Dvořák", "DVOŘÁK", 6},
+      {"Cyrillic first name", form->EditPRENOM, "", 0, "Иван", "Иван", 4},
       {"control characters pasted", form->EditNOM, "AB", 1, "\t\x01\x7F", "A   B", 4, true},
   };
   for (const TCase& c : cases) {
@@ -505,7 +536,8 @@ TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
               QString::fromUtf8("Valeur d'entrée incorrecte. Utiliser Echap pour abandonner les modifications"));
     EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
   }
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->EditNAISSANCE; }, 3000)) << "waiting for QApplication::focusWidget()";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->EditNAISSANCE; }, 3000))
+      << "waiting for QApplication::focusWidget()";
   QTest::keyClick(form->EditNAISSANCE, Qt::Key_Escape);
   EXPECT_EQ(form->EditNAISSANCE->Text(), QStringLiteral("18/05/1965"));
   EXPECT_EQ(form->Engine().EditNAISSANCE.Text(), "18/05/1965");
@@ -518,7 +550,8 @@ TEST_F(MainWindow, IncompleteYearIsRefusedAndEscapeRestores) {
 
 TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
   form->Chart1->setFocus();
-  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+  for (kestravo::widgets::TFlatEdit* field :
+       std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(5, 9));
     EXPECT_TRUE(field->Dragging());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
@@ -544,14 +577,16 @@ TEST_F(MainWindow, ReadOnlyFieldsStartADragInsteadOfACaret) {
 }
 
 TEST_F(MainWindow, DraggingTheBackgroundSnapsToTheScreenEdges) {
-  kestravo::widgets::TMagnetic::SetScreenAreaForTesting([] { return kestravo::widgets::TScreenArea{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
+  kestravo::widgets::TMagnetic::SetScreenAreaForTesting([] {
+    return kestravo::widgets::TScreenArea{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)};
+  });
   form->move(200, 100);
   auto drag = [](QWidget* handle, QPoint at, QPoint to) {
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
     const QPoint global = handle->mapToGlobal(at);
     // The pointer moves in screen coordinates; the window follows it.
-    QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global + to), global + to, Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global + to), global + to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global + to));
   };
@@ -613,8 +648,8 @@ TEST_F(MainWindow, HelpByF1AndAide) {
   }
   // Beside the test program there may be no help file: the window then says so.
   const kestravo::widgets::THelpWindow& shown = *form->HelpViewer().Window();
-  EXPECT_TRUE(shown.Browser().toPlainText().contains(
-      shown.FileFound() ? QStringLiteral("Sommaire") : QStringLiteral("introuvable")));
+  EXPECT_TRUE(shown.Browser().toPlainText().contains(shown.FileFound() ? QStringLiteral("Sommaire")
+                                                                       : QStringLiteral("introuvable")));
   QPointer<kestravo::widgets::THelpWindow> window = form->HelpViewer().Window();
   form.reset();
   EXPECT_TRUE(window.isNull());
@@ -654,13 +689,13 @@ TEST_F(MainWindow, LayoutPositionsAndSettings) {
   EXPECT_EQ(form->Chart2->size(), QSize(449, 350));
   EXPECT_FALSE(form->Chart2->isEnabled());
   EXPECT_EQ(form->FooterBand->geometry(), QRect(0, 456, 804, 73));
-  const std::vector<std::pair<QWidget*, int>> fields = {
-      {form->EditNOM, 19}, {form->EditPRENOM, 43},  {form->EditNAISSANCE, 67},
-      {form->EditEXAMEN, 91}, {form->EDITCHADS, 383}, {form->EDITRISQUE, 407}};
+  const std::vector<std::pair<QWidget*, int>> fields = {{form->EditNOM, 19},       {form->EditPRENOM, 43},
+                                                        {form->EditNAISSANCE, 67}, {form->EditEXAMEN, 91},
+                                                        {form->EDITCHADS, 383},    {form->EDITRISQUE, 407}};
   for (const auto& [field, top] : fields) EXPECT_EQ(field->geometry(), QRect(288, top, 105, 19));
   int i = 0;
-  for (QWidget* image : {form->Image5, form->Image11, form->Image9, form->Image2, form->Image7, form->Image8,
-                         form->ImageQuit})
+  for (QWidget* image :
+       {form->Image5, form->Image11, form->Image9, form->Image2, form->Image7, form->Image8, form->ImageQuit})
     EXPECT_EQ(image->geometry(), QRect(412 + 54 * i++, 381, 48, 48));
   const QFont arial = form->findChild<QLabel*>()->font();
   EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
@@ -708,7 +743,8 @@ TEST_F(MainWindow, LabelsCaptionsPlacesAndColours) {
   const QList<kestravo::widgets::TLabel*> shown = form->findChildren<kestravo::widgets::TLabel*>();
   for (const TLabelCase& expected : labels) {
     const QString caption = QString::fromUtf8(expected.Caption);
-    const auto found = std::find_if(shown.begin(), shown.end(), [&](kestravo::widgets::TLabel* l) { return l->text() == caption; });
+    const auto found =
+        std::find_if(shown.begin(), shown.end(), [&](kestravo::widgets::TLabel* l) { return l->text() == caption; });
     ASSERT_NE(found, shown.end()) << expected.Caption;
     const kestravo::widgets::TLabel& label = **found;
     EXPECT_EQ(label.geometry(), expected.Bounds) << expected.Caption;
@@ -739,19 +775,19 @@ TEST_F(MainWindow, FieldsAndAnswerPairsSettings) {
     EXPECT_EQ(date->maxLength(), 10);
   }
   EXPECT_FALSE(form->EditNAISSANCE->isReadOnly());
-  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+  for (kestravo::widgets::TFlatEdit* field :
+       std::vector<kestravo::widgets::TFlatEdit*>{form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
     EXPECT_TRUE(field->DragOnPress()) << field->objectName().toStdString();
   }
-  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{form->EditNOM, form->EditPRENOM, form->EditNAISSANCE,
-                                                  form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
+  for (kestravo::widgets::TFlatEdit* field : std::vector<kestravo::widgets::TFlatEdit*>{
+           form->EditNOM, form->EditPRENOM, form->EditNAISSANCE, form->EditEXAMEN, form->EDITCHADS, form->EDITRISQUE}) {
     EXPECT_EQ(field->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(field->font().pixelSize(), 11);
   }
   const std::vector<std::pair<kestravo::widgets::TFlatGroupBox*, int>> boxes = {
-      {form->FlatGroupBox4, 147}, {form->FlatGroupBox3, 171}, {form->FlatGroupBox2, 195},
-      {form->FlatGroupBox1, 219}, {form->FlatGroupBox5, 243}, {form->FlatGroupBox8, 295},
-      {form->FlatGroupBox6, 319}, {form->FlatGroupBox7, 343}};
+      {form->FlatGroupBox4, 147}, {form->FlatGroupBox3, 171}, {form->FlatGroupBox2, 195}, {form->FlatGroupBox1, 219},
+      {form->FlatGroupBox5, 243}, {form->FlatGroupBox8, 295}, {form->FlatGroupBox6, 319}, {form->FlatGroupBox7, 343}};
   for (const auto& [box, top] : boxes) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->geometry(), QRect(288, top, 105, 19)) << box->objectName().toStdString();

@@ -92,7 +92,8 @@ TEST_F(PatientAids, AgeHintForEachAnswerAroundBothThresholds) {
       if (warned) {
         const QLabel* hint = *c.HintA2[state] ? form->LabelAgeHintA2 : form->LabelAgeHintA;
         EXPECT_EQ(hint->toolTip(), hint->accessibleName());
-        EXPECT_TRUE(hint->toolTip().startsWith(U("Attention : à l'examen, le patient a "))) << hint->toolTip().toStdString();
+        EXPECT_TRUE(hint->toolTip().startsWith(U("Attention : à l'examen, le patient a ")))
+            << hint->toolTip().toStdString();
       }
     }
   }
@@ -159,9 +160,9 @@ TEST_F(PatientAids, EveryControlHasAFrenchNameAndItsRole) {
   std::vector<QAccessibleInterface*> all;
   Collect(Of(form.get()), all);
   std::map<QAccessible::Role, int> roles;
-  const std::set<QAccessible::Role> interactive = {QAccessible::RadioButton, QAccessible::Button,
-                                                   QAccessible::EditableText, QAccessible::Link, QAccessible::Chart,
-                                                   QAccessible::CheckBox};
+  const std::set<QAccessible::Role> interactive = {QAccessible::RadioButton,  QAccessible::Button,
+                                                   QAccessible::EditableText, QAccessible::Link,
+                                                   QAccessible::Chart,        QAccessible::CheckBox};
   for (QAccessibleInterface* iface : all) {
     ++roles[iface->role()];
     const QString name = iface->text(QAccessible::Name);
@@ -274,16 +275,20 @@ TEST_F(PatientAids, EveryCommandRunsByItsKeyFromTheChartAndFromAField) {
   const TCommandCase cases[] = {
       {"Nouveau", Qt::CTRL | Qt::Key_N, {}, [](Tprogramform& f) { return f.EditNOM->text().isEmpty(); }},
       {"Imprimer", Qt::CTRL | Qt::Key_P, Answer(QStringLiteral("&Non")), {}},
-      {"Exporter", Qt::CTRL | Qt::Key_E,
+      {"Exporter",
+       Qt::CTRL | Qt::Key_E,
        [](QWidget& modal) {
          EXPECT_NE(qobject_cast<kestravo::widgets::TSaveDialog*>(&modal), nullptr);
-         if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();
-         else modal.hide();
+         if (auto* dialog = qobject_cast<QDialog*>(&modal))
+           dialog->reject();
+         else
+           modal.hide();
        },
        {}},
       {"Resultats", Qt::CTRL | Qt::Key_R, Escape, {}},
       {"APropos", Qt::CTRL | Qt::Key_I, Escape, {}},
-      {"Quitter", Qt::CTRL | Qt::Key_Q,
+      {"Quitter",
+       Qt::CTRL | Qt::Key_Q,
        [&defaultButton](QWidget& modal) {
          auto* box = qobject_cast<QMessageBox*>(&modal);
          if (box && box->defaultButton()) defaultButton = box->defaultButton()->text();
@@ -291,10 +296,14 @@ TEST_F(PatientAids, EveryCommandRunsByItsKeyFromTheChartAndFromAField) {
        },
        {}},
   };
-  const char* const expected[] = {nullptr, "Imprimer le contenu de la fiche en cours ?         ", nullptr, nullptr,
+  const char* const expected[] = {nullptr, "Imprimer le contenu de la fiche en cours ?         ",   nullptr, nullptr,
                                   nullptr, "Voulez-vous vraiment quitter le programme ?           "};
-  const char* const classes[] = {nullptr, "QMessageBox", "kestravo::widgets::TSaveDialog", "kestravo::info::TFormuleForm",
-                                 "kestravo::info::TProposForm", "QMessageBox"};
+  const char* const classes[] = {nullptr,
+                                 "QMessageBox",
+                                 "kestravo::widgets::TSaveDialog",
+                                 "kestravo::info::TFormuleForm",
+                                 "kestravo::info::TProposForm",
+                                 "QMessageBox"};
   for (QWidget* focus : {static_cast<QWidget*>(form->Chart1), static_cast<QWidget*>(form->EditNOM),
                          static_cast<QWidget*>(form->EDITRISQUE)}) {
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -303,9 +312,8 @@ TEST_F(PatientAids, EveryCommandRunsByItsKeyFromTheChartAndFromAField) {
       form->EditNOM->SetText(QStringLiteral("DUPONT"));
       ActivateMain();
       focus->setFocus(Qt::OtherFocusReason);
-      ASSERT_EQ(QApplication::focusWidget(), focus)
-          << QApplication::focusWidget()->metaObject()->className() << " in "
-          << QApplication::focusWidget()->window()->metaObject()->className();
+      ASSERT_EQ(QApplication::focusWidget(), focus) << QApplication::focusWidget()->metaObject()->className() << " in "
+                                                    << QApplication::focusWidget()->window()->metaObject()->className();
       TModalAnswerer answers(c.Answer ? c.Answer : [](QWidget& modal) {
         ADD_FAILURE() << "unexpected " << modal.metaObject()->className();
         modal.hide();
@@ -407,24 +415,24 @@ TEST_F(PatientAids, CtrlCCopiesTheSummaryUnlessAFieldHoldsASelection) {
   SetExam("03/04/2026");
   for (kestravo::widgets::TFlatRadioButton* yes : {form->FlatRadioButton7, form->FlatRadioButton1, form->RadioButton3})
     ClickAnswer(yes);
-  const QString summary = U(
-      "Score CHA2DS2-VASc\n"
-      "Nom : MARTIN\n"
-      "Prénom : Zoé\n"
-      "Date de naissance : 01/02/1940\n"
-      "Date de l'examen : 03/04/2026\n"
-      "Insuffisance cardiaque congestive (C) : oui, 1 point\n"
-      "Hypertension artérielle (H) : oui, 1 point\n"
-      "Age supérieur à 75 ans (A2) : oui, 2 points\n"
-      "Diabète sucré (D) : non, 0 point\n"
-      "Accident vasculaire cérébral embolique (S2) : non, 0 point\n"
-      "Présence d'une pathologie vasculaire (V) : non, 0 point\n"
-      "Age entre 65 et 75 ans (A) : non, 0 point\n"
-      "Sexe féminin (Sc) : oui, 1 point\n"
-      "Score CHADS2 VASc : 5\n"
-      "Risque annuel d'évènements emboliques : 6,7 %\n"
-      "Catégorie : Risque élevé\n"
-      "KESTRAVO 3.2\n");
+  const QString summary =
+      U("Score CHA2DS2-VASc\n"
+        "Nom : MARTIN\n"
+        "Prénom : Zoé\n"
+        "Date de naissance : 01/02/1940\n"
+        "Date de l'examen : 03/04/2026\n"
+        "Insuffisance cardiaque congestive (C) : oui, 1 point\n"
+        "Hypertension artérielle (H) : oui, 1 point\n"
+        "Age supérieur à 75 ans (A2) : oui, 2 points\n"
+        "Diabète sucré (D) : non, 0 point\n"
+        "Accident vasculaire cérébral embolique (S2) : non, 0 point\n"
+        "Présence d'une pathologie vasculaire (V) : non, 0 point\n"
+        "Age entre 65 et 75 ans (A) : non, 0 point\n"
+        "Sexe féminin (Sc) : oui, 1 point\n"
+        "Score CHADS2 VASc : 5\n"
+        "Risque annuel d'évènements emboliques : 6,7 %\n"
+        "Catégorie : Risque élevé\n"
+        "KESTRAVO 3.2\n");
   for (QWidget* focus : {static_cast<QWidget*>(form->Chart1), static_cast<QWidget*>(form->RadioButton3),
                          static_cast<QWidget*>(form->EditNOM), static_cast<QWidget*>(form->EDITCHADS)}) {
     SCOPED_TRACE(focus->objectName().toStdString());

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,9 +28,9 @@ constexpr int kPatienceMs = 60000;
 class TDisplay {
  public:
   explicit TDisplay(const QString& server) {
-    process_.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+    process_.start(server,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
     while (!number.contains('\n') && process_.waitForReadyRead(kPatienceMs)) number += process_.readAllStandardOutput();
     if (number.contains('\n')) name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
@@ -73,7 +73,8 @@ TEST(Program, StartsAndRunsItsLoop) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("DISPLAY"), display.Name());
   environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
-  environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + QString::fromStdString(suppressions));
+  environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                     QStringLiteral("suppressions=") + QString::fromStdString(suppressions));
 
   // xdotool on that display; its output, trimmed.
   const auto drive = [&](const QStringList& arguments) {
@@ -192,9 +193,9 @@ TEST_P(ProgramEnd, EndsWithZeroOnSigterm) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb here (package xvfb)";
     // -displayfd picks a free display and writes its number.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     ASSERT_TRUE(server.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, 20000));
     const QByteArray display = server.readLine().trimmed();

@@ -29,8 +29,9 @@ TEST_F(Render, FreshStartAndScoreNine) {
   ASSERT_TRUE(fresh.save(OutputPath(QStringLiteral("mainwindow-fresh.png"))));
   EXPECT_EQ(form->EDITCHADS->text(), QStringLiteral("1"));
 
-  for (kestravo::widgets::TFlatRadioButton* yes : {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7,
-                                form->FlatRadioButton9, form->RadioButton3, form->RadioButton5})
+  for (kestravo::widgets::TFlatRadioButton* yes :
+       {form->FlatRadioButton1, form->FlatRadioButton3, form->FlatRadioButton7, form->FlatRadioButton9,
+        form->RadioButton3, form->RadioButton5})
     ClickAnswer(yes);
   ASSERT_EQ(form->EDITCHADS->text(), QStringLiteral("9"));
   const QImage nine = form->grab().toImage();
@@ -56,7 +57,8 @@ double InkIn(const QImage& picture, const QRect& part) {
     for (int x = 0; x < piece.width(); ++x) {
       const QColor c = piece.pixelColor(x, y);
       if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-              std::abs(c.blue() - background.blue()) > 150)
+              std::abs(c.blue() - background.blue()) >
+          150)
         ++ink;
     }
   return double(ink) / (piece.width() * piece.height());
@@ -73,7 +75,8 @@ TEST_F(Render, QuitQuestionAndHelpWindow) {
         if (label->isVisible() && label->text().startsWith(QStringLiteral("Voulez-vous")))
           textBox = QRect(label->mapTo(&modal, QPoint(0, 0)), label->size());
       for (QPushButton* button : modal.findChildren<QPushButton*>())
-        if (button->isVisible()) buttons.emplace_back(button->text(), QRect(button->mapTo(&modal, QPoint(0, 0)), button->size()));
+        if (button->isVisible())
+          buttons.emplace_back(button->text(), QRect(button->mapTo(&modal, QPoint(0, 0)), button->size()));
       ClickButton(modal, QStringLiteral("&Non"));
     });
     form->PopupMenu1Popup();
@@ -96,7 +99,8 @@ TEST_F(Render, QuitQuestionAndHelpWindow) {
     EXPECT_GT(InkIn(question, box.adjusted(4, 4, -4, -4)), 0.02) << text.toStdString();
   }
 
-  kestravo::widgets::THelpViewer help(QString::fromLocal8Bit(std::getenv("KESTRAVO_SOURCE_DIR")) + QStringLiteral("/app/help/Kestravo.html"));
+  kestravo::widgets::THelpViewer help(QString::fromLocal8Bit(std::getenv("KESTRAVO_SOURCE_DIR")) +
+                                      QStringLiteral("/app/help/Kestravo.html"));
   help.ShowContents();
   kestravo::widgets::THelpWindow& window = *help.Window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -106,7 +110,8 @@ TEST_F(Render, QuitQuestionAndHelpWindow) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Aide de KESTRAVO"));
   QTextBrowser& browser = window.Browser();
   EXPECT_EQ(browser.documentTitle(), QStringLiteral("Aide de KESTRAVO 3.2"));
-  EXPECT_TRUE(browser.toPlainText().startsWith(QStringLiteral("Aide de KESTRAVO 3.2\n"))) << browser.toPlainText().left(80).toStdString();
+  EXPECT_TRUE(browser.toPlainText().startsWith(QStringLiteral("Aide de KESTRAVO 3.2\n")))
+      << browser.toPlainText().left(80).toStdString();
   EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("Sommaire")));
   // The heading is drawn at the top, in its colour (the help's 4d4d39).
   const QRectF heading = browser.document()->documentLayout()->blockBoundingRect(browser.document()->firstBlock());

@@ -4,20 +4,20 @@
 #include "AppTestSupport.h"
 
 #include "app/Startup.h"
-#include "widgets/Clipboard.h"
-#include "widgets/ErrorDisplay.h"
-#include "widgets/HelpViewer.h"
-#include "widgets/Magnetic.h"
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "sheets/Impression.h"
 #include "toolkit/Exception.h"
+#include "widgets/Clipboard.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/Magnetic.h"
 
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <cstdlib>
 #include <new>
@@ -155,7 +155,8 @@ TEST_F(MaskEdit, CompletedYearMayBeLeftAfterARefusal) {
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
   QTest::keyClick(date, Qt::Key_Tab);
   ASSERT_TRUE(QTest::qWaitFor([&] { return answers.Seen.size() == 1u; }, 3000)) << "waiting for answers.Seen.size()";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 3000)) << "waiting for QApplication::focusWidget()";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 3000))
+      << "waiting for QApplication::focusWidget()";
   QTest::keyClicks(date, QStringLiteral("88"));
   EXPECT_EQ(date->Text(), QStringLiteral("01/02/1988"));
   QTest::keyClick(date, Qt::Key_Tab);
@@ -189,7 +190,11 @@ TEST_F(MaskEdit, EscapeRestoresTheTextTheFieldWasEnteredWith) {
 TEST(ErrorDisplay, ExceptionIsShownUnderTheApplicationTitleAndTheProgramGoesOn) {
   TModalAnswerer answers(Answer(QStringLiteral("OK")));
   bool after = false;
-  kestravo::widgets::GuardedCall([] { throw toolkit::Exception("Impossible de cr\xE9" "er le fichier C:\\x.pdf"); });
+  kestravo::widgets::GuardedCall([] {
+    throw toolkit::Exception(
+        "Impossible de cr\xE9"
+        "er le fichier C:\\x.pdf");
+  });
   after = true;
   ASSERT_EQ(answers.Seen.size(), 1u);
   EXPECT_EQ(answers.Seen[0].Title, QStringLiteral("KESTRAVO 3.2"));
@@ -315,8 +320,8 @@ TEST(Help, FileOfTheProgramBesideItOrInItsDataFolder) {
     const QDir root(tree.path());
     ASSERT_TRUE(root.mkpath(QStringLiteral("bin")));
     ASSERT_TRUE(root.mkpath(QStringLiteral("share/kestravo")));
-    for (const auto& [wanted, file] : {std::pair{c.Beside, "bin/Kestravo.html"},
-                                       std::pair{c.Installed, "share/kestravo/Kestravo.html"}}) {
+    for (const auto& [wanted, file] :
+         {std::pair{c.Beside, "bin/Kestravo.html"}, std::pair{c.Installed, "share/kestravo/Kestravo.html"}}) {
       if (!wanted) continue;
       QFile help(root.filePath(QString::fromLatin1(file)));
       ASSERT_TRUE(help.open(QIODevice::WriteOnly));
@@ -357,8 +362,10 @@ TEST(Locale, QtSpeaksFrench) {
 
 TEST(Locale, ArialAndMsSansSerifResolveToMetricFaces) {
   kestravo::widgets::InstallFontSubstitutes();
-  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("Arial"), 11)).family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("MS Sans Serif"), 11)).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("Arial"), 11)).family(),
+            QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("MS Sans Serif"), 11)).family(),
+            QStringLiteral("Liberation Sans"));
   EXPECT_EQ(QFontInfo(kestravo::widgets::ControlFont(QStringLiteral("Arial"), 11)).pixelSize(), 11);
 }
 

@@ -23,14 +23,10 @@ struct TAgeRow {
 
 // Around 65 and 75: the birthday the day after the exam, the day of it and the day before.
 const TAgeRow kAgeRows[] = {
-    {"Turns65TheDayAfter", "16/06/1961", 64, false, false},
-    {"Turns65OnTheDay", "15/06/1961", 65, false, true},
-    {"Turned65TheDayBefore", "14/06/1961", 65, false, true},
-    {"Turns75TheDayAfter", "16/06/1951", 74, false, true},
-    {"Turns75OnTheDay", "15/06/1951", 75, true, false},
-    {"Turned75TheDayBefore", "14/06/1951", 75, true, false},
-    {"BornOnTheExamDay", "15/06/2026", 0, false, false},
-    {"Aged100", "01/01/1926", 100, true, false},
+    {"Turns65TheDayAfter", "16/06/1961", 64, false, false},  {"Turns65OnTheDay", "15/06/1961", 65, false, true},
+    {"Turned65TheDayBefore", "14/06/1961", 65, false, true}, {"Turns75TheDayAfter", "16/06/1951", 74, false, true},
+    {"Turns75OnTheDay", "15/06/1951", 75, true, false},      {"Turned75TheDayBefore", "14/06/1951", 75, true, false},
+    {"BornOnTheExamDay", "15/06/2026", 0, false, false},     {"Aged100", "01/01/1926", 100, true, false},
 };
 
 // The answer states the window allows: one age group or none.
@@ -80,9 +76,9 @@ TEST(AgeCheck, HintsAndWarningSayTheAgeAndTheAnswerItPointsTo) {
 
 TEST(AgeCheck, IncompleteOrInvalidDatesAreNotChecked) {
   const char* const invalid[] = {
-      "  /  /    ",  "18/05/    ", "18/05/19 5", "  /05/1965", "18/  /1965", "31/02/1965", "29/02/1965",
-      "31/04/1965",  "00/05/1965", "18/00/1965", "18/13/1965", "18/05/0000", "1/05/1965",  "18/05/19655",
-      "18/05-1965",  "18051965  ", "",           "18/05/19a5", "1 /05/1965", "32/01/1965",
+      "  /  /    ", "18/05/    ", "18/05/19 5", "  /05/1965", "18/  /1965", "31/02/1965", "29/02/1965",
+      "31/04/1965", "00/05/1965", "18/00/1965", "18/13/1965", "18/05/0000", "1/05/1965",  "18/05/19655",
+      "18/05-1965", "18051965  ", "",           "18/05/19a5", "1 /05/1965", "32/01/1965",
   };
   for (const char* text : invalid) {
     SCOPED_TRACE(text);
@@ -180,11 +176,11 @@ TEST_F(Summary, TextOfScoreNineUnderADotSeparator) {
   tk::FormatSettings().DecimalSeparator = '.';
   const TSummaryInput input{"MARTIN", "Zoé", "01/02/1940", "03/04/2026", Sheet(1, 1, 2, 1, 2, 1, 0, 1, 15.2)};
   const std::string text = SummaryText(input);
-  for (const char* line : {"Prénom : Zoé\n", "Age supérieur à 75 ans (A2) : oui, 2 points\n",
-                           "Accident vasculaire cérébral embolique (S2) : oui, 2 points\n",
-                           "Age entre 65 et 75 ans (A) : non, 0 point\n", "Sexe féminin (Sc) : oui, 1 point\n",
-                           "Score CHADS2 VASc : 9\n", "Risque annuel d'évènements emboliques : 15.2 %\n",
-                           "Catégorie : Risque élevé\nKESTRAVO 3.2\n"})
+  for (const char* line :
+       {"Prénom : Zoé\n", "Age supérieur à 75 ans (A2) : oui, 2 points\n",
+        "Accident vasculaire cérébral embolique (S2) : oui, 2 points\n", "Age entre 65 et 75 ans (A) : non, 0 point\n",
+        "Sexe féminin (Sc) : oui, 1 point\n", "Score CHADS2 VASc : 9\n",
+        "Risque annuel d'évènements emboliques : 15.2 %\n", "Catégorie : Risque élevé\nKESTRAVO 3.2\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 

@@ -79,13 +79,11 @@ TEST(PatientSheet, FieldsKeepTheirOrderAndStartAtZero) {
   TScoreEngine e;
   const TPatientSheet& s = e.Sheet();
   EXPECT_EQ(s.RisqueAnnuel, 0);
-  EXPECT_EQ(s.PointsA2 + s.PointsD + s.PointsH + s.PointsC + s.PointsS2 + s.PointsA + s.PointsSc +
-                s.PointsV + s.Score,
+  EXPECT_EQ(s.PointsA2 + s.PointsD + s.PointsH + s.PointsC + s.PointsS2 + s.PointsA + s.PointsSc + s.PointsV + s.Score,
             0);
   EXPECT_EQ(CheckedButtons(e),
-            (std::vector<std::string>{"FlatRadioButton2", "FlatRadioButton4", "FlatRadioButton5",
-                                      "FlatRadioButton8", "FlatRadioButton10", "RadioButton2",
-                                      "RadioButton4", "RadioButton6"}));
+            (std::vector<std::string>{"FlatRadioButton2", "FlatRadioButton4", "FlatRadioButton5", "FlatRadioButton8",
+                                      "FlatRadioButton10", "RadioButton2", "RadioButton4", "RadioButton6"}));
 }
 
 TEST_F(ScoreEngine, EveryScoreGivesItsRiskCategoryTextsAndBars) {
@@ -104,12 +102,60 @@ TEST_F(ScoreEngine, EveryScoreGivesItsRiskCategoryTextsAndBars) {
       {"hypertension", {.H = true}, 1, 1.3, "1,3", "1.3", "Risque modéré", clBarOrange, clBarOrange},
       {"older than 75", {.A2 = true}, 2, 2.2, "2,2", "2.2", "Risque élevé", clBarDarkRed, clBarOrange},
       {"stroke and sex", {.S2 = true, .Sc = true}, 3, 3.2, "3,2", "3.2", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"younger group counts 1", {.H = true, .D = true, .A = true, .Sc = true}, 4, 4.0, "4", "4", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"five", {.C = true, .H = true, .A2 = true, .D = true}, 5, 6.7, "6,7", "6.7", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"six", {.C = true, .H = true, .A2 = true, .D = true, .Sc = true}, 6, 9.8, "9,8", "9.8", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"seven is below six", {.C = true, .H = true, .A2 = true, .D = true, .S2 = true}, 7, 9.6, "9,6", "9.6", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"eight equals five", {.C = true, .H = true, .A2 = true, .D = true, .S2 = true, .Sc = true}, 8, 6.7, "6,7", "6.7", "Risque élevé", clBarDarkRed, clBarDarkRed},
-      {"highest", {.C = true, .H = true, .A2 = true, .D = true, .S2 = true, .V = true, .Sc = true}, 9, 15.2, "15,2", "15.2", "Risque élevé", clBarDarkRed, clBarDarkRed},
+      {"younger group counts 1",
+       {.H = true, .D = true, .A = true, .Sc = true},
+       4,
+       4.0,
+       "4",
+       "4",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
+      {"five",
+       {.C = true, .H = true, .A2 = true, .D = true},
+       5,
+       6.7,
+       "6,7",
+       "6.7",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
+      {"six",
+       {.C = true, .H = true, .A2 = true, .D = true, .Sc = true},
+       6,
+       9.8,
+       "9,8",
+       "9.8",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
+      {"seven is below six",
+       {.C = true, .H = true, .A2 = true, .D = true, .S2 = true},
+       7,
+       9.6,
+       "9,6",
+       "9.6",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
+      {"eight equals five",
+       {.C = true, .H = true, .A2 = true, .D = true, .S2 = true, .Sc = true},
+       8,
+       6.7,
+       "6,7",
+       "6.7",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
+      {"highest",
+       {.C = true, .H = true, .A2 = true, .D = true, .S2 = true, .V = true, .Sc = true},
+       9,
+       15.2,
+       "15,2",
+       "15.2",
+       "Risque élevé",
+       clBarDarkRed,
+       clBarDarkRed},
   };
   for (char separator : {',', '.'}) {
     tk::FormatSettings().DecimalSeparator = separator;
@@ -132,8 +178,8 @@ TEST_F(ScoreEngine, EveryScoreGivesItsRiskCategoryTextsAndBars) {
       EXPECT_EQ(e.EDITRISQUE.Text(), separator == ',' ? r.comma : r.dot);
       ASSERT_EQ(e.Chart1.TitleLines().size(), 1u);
       EXPECT_EQ(e.Chart1.TitleLines()[0], tk::Utf8ToAnsi(r.category));
-      EXPECT_EQ(e.Chart1.Points(), (std::vector<TScorePoint>{{double(r.score), "SCORE", r.scoreBar},
-                                                             {r.risk, "RISQUE", r.riskBar}}));
+      EXPECT_EQ(e.Chart1.Points(),
+                (std::vector<TScorePoint>{{double(r.score), "SCORE", r.scoreBar}, {r.risk, "RISQUE", r.riskBar}}));
     }
   }
 }
@@ -144,8 +190,7 @@ TEST_F(ScoreEngine, FreshStartShowsTheHypertensionPreset) {
   EXPECT_EQ(e.EDITCHADS.Text(), "1");
   EXPECT_EQ(e.EDITRISQUE.Text(), "1,3");
   EXPECT_EQ(e.Chart1.TitleLines()[0], "Risque mod\xE9r\xE9");
-  EXPECT_EQ(e.Chart1.Points(),
-            (std::vector<TScorePoint>{{1, "SCORE", clBarOrange}, {1.3, "RISQUE", clBarOrange}}));
+  EXPECT_EQ(e.Chart1.Points(), (std::vector<TScorePoint>{{1, "SCORE", clBarOrange}, {1.3, "RISQUE", clBarOrange}}));
   EXPECT_EQ(e.Chart1.SeriesName(), "Series1");
 }
 
@@ -160,7 +205,12 @@ TEST_F(ScoreEngine, TheTwoAgeGroupsExcludeEachOtherWithTheOlderFirst) {
   const Row rows[] = {
       {"younger while older is oui is undone", {"FlatRadioButton1", "RadioButton1"}, 2, true, false, 2},
       {"older while younger is oui moves the patient up", {"RadioButton1", "FlatRadioButton1"}, 2, true, false, 2},
-      {"older to younger goes through non", {"FlatRadioButton1", "FlatRadioButton2", "RadioButton1"}, 1, false, true, 1},
+      {"older to younger goes through non",
+       {"FlatRadioButton1", "FlatRadioButton2", "RadioButton1"},
+       1,
+       false,
+       true,
+       1},
       {"younger alone", {"RadioButton1"}, 1, false, true, 1},
   };
   for (const Row& r : rows) {
@@ -244,17 +294,15 @@ TEST_F(ScoreEngine, NouveauAfterAScoreOfFiveStartsAFreshSheet) {
   EXPECT_EQ(e.EditEXAMEN.Text(), "20/12/2026");
   EXPECT_EQ(changedFields, (std::vector<std::string>{"EditNOM", "EditPRENOM", "EditNAISSANCE"}));
   EXPECT_EQ(CheckedButtons(e),
-            (std::vector<std::string>{"FlatRadioButton2", "FlatRadioButton4", "FlatRadioButton6",
-                                      "FlatRadioButton8", "FlatRadioButton10", "RadioButton2",
-                                      "RadioButton4", "RadioButton6"}));
+            (std::vector<std::string>{"FlatRadioButton2", "FlatRadioButton4", "FlatRadioButton6", "FlatRadioButton8",
+                                      "FlatRadioButton10", "RadioButton2", "RadioButton4", "RadioButton6"}));
   EXPECT_EQ(e.Sheet().Score, 0);
   EXPECT_EQ(e.Sheet().RisqueAnnuel, 0);
   EXPECT_EQ(e.Sheet().PointsA2 + e.Sheet().PointsC + e.Sheet().PointsD + e.Sheet().PointsH, 0);
   EXPECT_EQ(e.EDITCHADS.Text(), "0");
   EXPECT_EQ(e.EDITRISQUE.Text(), "0");
   EXPECT_EQ(e.Chart1.TitleLines()[0], "Risque faible");
-  EXPECT_EQ(e.Chart1.Points(),
-            (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
+  EXPECT_EQ(e.Chart1.Points(), (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
 }
 
 namespace {
@@ -313,8 +361,7 @@ TEST_F(ScoreEngine, NouveauResetsEachAnswerAloneAndAllOfThem) {
     EXPECT_EQ(e.EDITRISQUE.Text(), "0");
     ASSERT_EQ(e.Chart1.TitleLines().size(), 1u);
     EXPECT_EQ(e.Chart1.TitleLines()[0], "Risque faible");
-    EXPECT_EQ(e.Chart1.Points(),
-              (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
+    EXPECT_EQ(e.Chart1.Points(), (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
   }
 }
 
@@ -326,8 +373,7 @@ TEST_F(ScoreEngine, NouveauOnAnEmptySheetRunsNothingButRedrawsTheBars) {
   e.Image5Click();
   EXPECT_EQ(watch.runs, 0);
   EXPECT_EQ(e.EditNAISSANCE.Text(), "          ");  // the empty template with blank separators
-  EXPECT_EQ(e.Chart1.Points(),
-            (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
+  EXPECT_EQ(e.Chart1.Points(), (std::vector<TScorePoint>{{0, "SCORE", clBarGreen}, {0, "RISQUE", clBarGreen}}));
 }
 
 TEST_F(ScoreEngine, IdentityFieldsTakeNoPartInTheResult) {
@@ -347,9 +393,8 @@ TEST(ScoreBars, ColoursChangeAtTheThresholds) {
     TColor score, risk;
   };
   const Row rows[] = {
-      {0, clBarGreen, clBarGreen},       {0.01, clBarGreen, clBarOrange},
-      {1, clBarOrange, clBarOrange},     {2, clBarDarkRed, clBarOrange},
-      {3, clBarDarkRed, clBarOrange},    {3.0000001, clBarDarkRed, clBarDarkRed},
+      {0, clBarGreen, clBarGreen},       {0.01, clBarGreen, clBarOrange},    {1, clBarOrange, clBarOrange},
+      {2, clBarDarkRed, clBarOrange},    {3, clBarDarkRed, clBarOrange},     {3.0000001, clBarDarkRed, clBarDarkRed},
       {3.2, clBarDarkRed, clBarDarkRed}, {15.2, clBarDarkRed, clBarDarkRed},
   };
   for (const Row& r : rows) {

@@ -13,8 +13,7 @@ namespace kestravo::fuzz {
 // With headerBytes > 0, patches whose offset high byte is odd land in the first
 // headerBytes bytes, where the loaders' header checks are.
 inline std::vector<uint8_t> PictureFromInput(const uint8_t* data, size_t size,
-                                             const std::vector<std::vector<uint8_t>>& bases,
-                                             size_t headerBytes = 0) {
+                                             const std::vector<std::vector<uint8_t>>& bases, size_t headerBytes = 0) {
   if (size > 0 && (data[0] & 0x80)) return {data + 1, data + size};
   std::vector<uint8_t> bytes = bases[size > 0 ? data[0] % bases.size() : 0];
   for (size_t i = 1; i + 3 <= size && !bytes.empty(); i += 3) {

@@ -64,7 +64,8 @@ const std::vector<std::vector<uint8_t>>& Bases() {
       TBitmap b(7, 3);
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x)
-          b.SetPixel(x, y, {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), static_cast<uint8_t>(200 - x * 20)});
+          b.SetPixel(x, y,
+                     {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), static_cast<uint8_t>(200 - x * 20)});
       b.SetPixelFormat(f);
       list.push_back(Saved(b));
       if (f == TPixelFormat::pf4bit || f == TPixelFormat::pf8bit) list.push_back(RleOf(b));

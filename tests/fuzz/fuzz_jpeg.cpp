@@ -68,8 +68,8 @@ std::vector<uint8_t> Progressive(int w, int h) {
 }
 
 const std::vector<std::vector<uint8_t>>& Bases() {
-  static const std::vector<std::vector<uint8_t>> bases = {
-      Baseline(37, 23, 80, false), Baseline(16, 16, 50, true), Baseline(9, 3, 95, false), Progressive(24, 17)};
+  static const std::vector<std::vector<uint8_t>> bases = {Baseline(37, 23, 80, false), Baseline(16, 16, 50, true),
+                                                          Baseline(9, 3, 95, false), Progressive(24, 17)};
   return bases;
 }
 
@@ -100,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       again.Assign(*bitmap);
       Check(again.Data().size() > 4 && again.Data()[0] == 0xFF && again.Data()[1] == 0xD8);
     }
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
   return 0;
 }

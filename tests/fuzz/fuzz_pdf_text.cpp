@@ -149,10 +149,9 @@ bool ReadOperand(std::string_view s, size_t& p, int& operands) {
 
 std::string CheckContent(std::string_view s) {
   static const std::map<std::string, int> kOperands = {
-      {"q", 0},  {"Q", 0},  {"cm", 6}, {"w", 1},  {"d", 2},  {"m", 2},  {"l", 2},  {"re", 4},
-      {"h", 0},  {"n", 0},  {"S", 0},  {"s", 0},  {"f", 0},  {"b", 0},  {"W", 0},  {"rg", 3},
-      {"RG", 3}, {"BT", 0}, {"ET", 0}, {"Td", 2}, {"Tf", 2}, {"Tc", 1}, {"Tw", 1}, {"Tj", 1},
-      {"Do", 1}};
+      {"q", 0},  {"Q", 0},  {"cm", 6}, {"w", 1},  {"d", 2},  {"m", 2},  {"l", 2},  {"re", 4}, {"h", 0},
+      {"n", 0},  {"S", 0},  {"s", 0},  {"f", 0},  {"b", 0},  {"W", 0},  {"rg", 3}, {"RG", 3}, {"BT", 0},
+      {"ET", 0}, {"Td", 2}, {"Tf", 2}, {"Tc", 1}, {"Tw", 1}, {"Tj", 1}, {"Do", 1}};
   size_t p = 0;
   while (p < s.size()) {
     int operands = 0;
@@ -222,12 +221,9 @@ bool QpdfIsClean(const std::string& path, std::string& output) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     output.clear();
     switch (RunQpdfCheck(path, output)) {
-      case TQpdfVerdict::Clean:
-        return true;
-      case TQpdfVerdict::Faults:
-        return false;
-      case TQpdfVerdict::None:
-        break;
+      case TQpdfVerdict::Clean: return true;
+      case TQpdfVerdict::Faults: return false;
+      case TQpdfVerdict::None: break;
     }
   }
   static bool noted = false;

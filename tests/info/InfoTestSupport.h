@@ -2,8 +2,8 @@
 // Helpers of the information windows' tests: a clock the test moves by hand,
 // the output folder of the screenshots and measures of painted ink.
 
-#include "widgets/TextFader.h"
 #include "tests/support/Files.h"
+#include "widgets/TextFader.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -27,7 +27,8 @@ struct TFaderOnHand {
     auto owned = std::make_unique<TManualClock>();
     clock = owned.get();
     fader = std::make_unique<kestravo::widgets::TTextFader>(&window, lines, QRect(QPoint(0, 0), size),
-                                         kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13), Qt::white, std::move(owned));
+                                                            kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13),
+                                                            Qt::white, std::move(owned));
   }
   QWidget window;
   TManualClock* clock = nullptr;
@@ -47,11 +48,25 @@ struct TMoment {
 TEST(TextFader, CycleFromCreationOn) {
   TFaderOnHand hand;
   const TMoment moments[] = {
-      {0, -1, 0, 0},        {29, -1, 0, 0},       {30, -1, 0, 4},      {60, -1, 0, 8},
-      {390, -1, 0, 52},     {720, -1, 0, 96},     {750, -1, 0, 100},   {1999, -1, 0, 100},
-      {2000, 0, 1, 0},      {2030, 0, 1, 4},      {2375, 0, 1, 48},    {2750, 0, 1, 100},
-      {16000, 7, 8, 0},     {16750, 7, 8, 100},   {18000, 8, 0, 0},    {18030, 8, 0, 4},
-      {18750, 8, 0, 100},   {20000, 0, 1, 0},     {2000 * 9 * 50 + 400, 8, 0, 52},
+      {0, -1, 0, 0},
+      {29, -1, 0, 0},
+      {30, -1, 0, 4},
+      {60, -1, 0, 8},
+      {390, -1, 0, 52},
+      {720, -1, 0, 96},
+      {750, -1, 0, 100},
+      {1999, -1, 0, 100},
+      {2000, 0, 1, 0},
+      {2030, 0, 1, 4},
+      {2375, 0, 1, 48},
+      {2750, 0, 1, 100},
+      {16000, 7, 8, 0},
+      {16750, 7, 8, 100},
+      {18000, 8, 0, 0},
+      {18030, 8, 0, 4},
+      {18750, 8, 0, 100},
+      {20000, 0, 1, 0},
+      {2000 * 9 * 50 + 400, 8, 0, 52},
   };
   for (const TMoment& m : moments) {
     hand.clock->AdvanceTo(m.Time);
@@ -153,7 +168,8 @@ TEST(TextFader, GoesOnWhileHidden) {
 // With the program's own timer, in a window never shown, the first line comes in.
 TEST(TextFader, RealTimerRunsWhileHidden) {
   QWidget window;
-  kestravo::widgets::TTextFader fader(&window, NineLines(), QRect(0, 0, 349, 25), kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13), Qt::white);
+  kestravo::widgets::TTextFader fader(&window, NineLines(), QRect(0, 0, 349, 25),
+                                      kestravo::widgets::ControlFont(QStringLiteral("Arial"), 13), Qt::white);
   EXPECT_EQ(fader.Share(), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Share() > 0; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fader.Share() == 100; }, 5000));

@@ -57,8 +57,7 @@ TEST(HelpSection, ResultsAndAboutWindowsAreExplained) {
   ASSERT_NE(from, -1);
   ASSERT_GT(to, from);
   const QString section = text.mid(from, to - from);
-  for (const char* topic : {"clic droit", "centrées sur la fenêtre principale",
-                            "ne montre pas les valeurs du patient",
+  for (const char* topic : {"clic droit", "centrées sur la fenêtre principale", "ne montre pas les valeurs du patient",
                             "acide acétylsalicylique", "rivaroxaban", "Note de décembre 2026",
                             "consultez les recommandations en vigueur avant toute prescription", "deux secondes",
                             "Site Web", "E mail", "programme de messagerie"})

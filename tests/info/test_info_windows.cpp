@@ -3,11 +3,11 @@
 
 #include "InfoTestSupport.h"
 
+#include "info/Propos.h"
+#include "info/formules.h"
 #include "widgets/Credits.h"
 #include "widgets/JstLabel.h"
 #include "widgets/Locale.h"
-#include "info/Propos.h"
-#include "info/formules.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,8 @@ std::string Describe(const QWidget& widget) {
 // The texts of a window (its plain labels, links excluded) match the table, one for one.
 void ExpectTexts(const QWidget& window, const std::vector<TText>& expected) {
   std::vector<const kestravo::widgets::TLabel*> labels;
-  for (const kestravo::widgets::TLabel* label : window.findChildren<kestravo::widgets::TLabel*>()) labels.push_back(label);
+  for (const kestravo::widgets::TLabel* label : window.findChildren<kestravo::widgets::TLabel*>())
+    labels.push_back(label);
   ASSERT_EQ(labels.size(), expected.size());
   for (const TText& text : expected) {
     SCOPED_TRACE(text.Text);
@@ -147,7 +148,7 @@ TEST_F(InfoWindows, ResultsWindowContent) {
   ExpectTexts(results, kResultsTexts);
 
   const std::pair<kestravo::widgets::TJstLabel*, const char*> paragraphs[] = {{results.JstLabel1, kParagraph1},
-                                                           {results.JstLabel2, kParagraph2}};
+                                                                              {results.JstLabel2, kParagraph2}};
   ASSERT_EQ(results.findChildren<kestravo::widgets::TJstLabel*>().size(), 2);
   for (const auto& [paragraph, text] : paragraphs) {
     ASSERT_NE(paragraph, nullptr);
@@ -207,8 +208,13 @@ TEST_F(InfoWindows, AboutWindowContent) {
   EXPECT_EQ(banner->geometry(), QRect(47, 4, 306, 45));
 
   const std::tuple<kestravo::widgets::TAsUrlLabel*, const char*, QString, QRect> links[] = {
-      {about.AsUrlLabel1, kestravo::widgets::credits::kWebText, Utf8(kestravo::widgets::credits::kWebUrl), {143, 184, 206, 18}},
-      {about.AsUrlLabel2, kestravo::widgets::credits::kMailAddress, QStringLiteral("mailto:") + Utf8(kestravo::widgets::credits::kMailAddress),
+      {about.AsUrlLabel1,
+       kestravo::widgets::credits::kWebText,
+       Utf8(kestravo::widgets::credits::kWebUrl),
+       {143, 184, 206, 18}},
+      {about.AsUrlLabel2,
+       kestravo::widgets::credits::kMailAddress,
+       QStringLiteral("mailto:") + Utf8(kestravo::widgets::credits::kMailAddress),
        {135, 204, 200, 18}},
   };
   for (const auto& [link, text, url, bounds] : links) {
@@ -259,7 +265,8 @@ TEST_F(InfoWindows, EveryTextFitsItsBox) {
       EXPECT_TRUE(out.isNull()) << out.x() << "," << out.y() << " " << out.width() << "x" << out.height();
     }
   for (const kestravo::widgets::TJstLabel* paragraph : results.findChildren<kestravo::widgets::TJstLabel*>()) {
-    const std::vector<kestravo::widgets::TJstLine> all = kestravo::widgets::JustifyLines(paragraph->Caption(), paragraph->fontMetrics(), paragraph->width());
+    const std::vector<kestravo::widgets::TJstLine> all =
+        kestravo::widgets::JustifyLines(paragraph->Caption(), paragraph->fontMetrics(), paragraph->width());
     const std::vector<kestravo::widgets::TJstLine> shown = paragraph->VisibleLines();
     EXPECT_EQ(shown.size(), all.size());
     ASSERT_FALSE(shown.empty());

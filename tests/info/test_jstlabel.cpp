@@ -63,7 +63,8 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
   // The height of a text: the font's cell, ascent and descent, in whole pixels.
   const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(font).height()));
   EXPECT_EQ(kestravo::widgets::LineHeight(metrics), lineHeight);
-  const std::vector<kestravo::widgets::TJstLine> lines = kestravo::widgets::JustifyLines(QString::fromUtf8(c.Text), metrics, c.Width);
+  const std::vector<kestravo::widgets::TJstLine> lines =
+      kestravo::widgets::JustifyLines(QString::fromUtf8(c.Text), metrics, c.Width);
 
   QString rebuilt;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -125,7 +126,8 @@ TEST_P(JustifiedLines, BreakStretchAndCut) {
 
   // What shows: the lines that start inside the box.
   QWidget parent;
-  kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(c.Text), QRect(0, 0, c.Width, c.Height), font, Qt::black);
+  kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(c.Text), QRect(0, 0, c.Width, c.Height), font,
+                                     Qt::black);
   const size_t starting = static_cast<size_t>((c.Height + lineHeight - 1) / lineHeight);
   const size_t shown = std::min(lines.size(), starting);
   EXPECT_EQ(label.VisibleLines().size(), shown);
@@ -145,7 +147,8 @@ TEST(JustifiedLabel, PaintsFlushOnBothSides) {
     const QFont font = kestravo::widgets::ControlFont(QStringLiteral("Arial"), 16, true);
     QWidget parent;
     parent.setFixedSize(width, 400);
-    kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(kParagraph), QRect(0, 0, width, 400), font, Qt::black);
+    kestravo::widgets::TJstLabel label(&parent, QString::fromUtf8(kParagraph), QRect(0, 0, width, 400), font,
+                                       Qt::black);
     QImage image(width, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
     label.render(&image);

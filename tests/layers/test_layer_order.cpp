@@ -98,8 +98,8 @@ TEST(LayerOrder, TheReadmeTableNamesEveryLayerFolderInOrder) {
   const auto rows = LayerRows(ReadText(SourceDir() / "README.md"));
   ASSERT_FALSE(rows.empty()) << "no table under \"## Code layout\" in README.md";
   // The order the code was written for: a change of the table is a change of design.
-  const std::vector<std::string> expected = {"sanitizer", "toolkit", "pdf", "layout", "engine",
-                                             "widgets", "sheets", "app"};
+  const std::vector<std::string> expected = {"sanitizer", "toolkit", "pdf",    "layout",
+                                             "engine",    "widgets", "sheets", "app"};
   for (size_t i = 1; i < expected.size(); ++i) {
     ASSERT_TRUE(rows.count(expected[i - 1]) && rows.count(expected[i])) << expected[i];
     EXPECT_LT(rows.at(expected[i - 1]), rows.at(expected[i])) << expected[i - 1] << " / " << expected[i];
@@ -121,8 +121,7 @@ TEST(LayerOrder, NoSourceIncludesAHigherLayerOrTheTests) {
       if (target == rows.end()) {
         ADD_FAILURE() << include.File << " includes from " << include.Folder << "/, which is no layer";
       } else if (target->second > row) {
-        ADD_FAILURE() << include.File << " (" << folder << "/) includes from " << include.Folder
-                      << "/, a higher layer";
+        ADD_FAILURE() << include.File << " (" << folder << "/) includes from " << include.Folder << "/, a higher layer";
       } else if (target->second == row && include.Folder != folder) {
         ADD_FAILURE() << include.File << " includes from its sibling " << include.Folder << "/";
       }
@@ -158,7 +157,9 @@ TEST(LayerOrder, TheCheckSeesAPlantedHigherInclude) {
   ASSERT_EQ(includes.size(), 2u);
   EXPECT_EQ(includes[1].Folder, "widgets");
   EXPECT_EQ(LinkedLibraries(dir / "engine" / "CMakeLists.txt", "engine"), std::set<std::string>{"pdf"});
-  const auto rows = LayerRows("## Code layout\n\n| folder | x |\n|---|---|\n| `engine/` | a |\n| `widgets/`, `info/` | b |\n\nafter\n| `app/` | c |\n");
+  const auto rows = LayerRows(
+      "## Code layout\n\n| folder | x |\n|---|---|\n| `engine/` | a |\n| `widgets/`, `info/` | b |\n\nafter\n| `app/` "
+      "| c |\n");
   EXPECT_EQ(rows, (std::map<std::string, int>{{"engine", 0}, {"widgets", 1}, {"info", 1}}));
 }
 

@@ -47,9 +47,7 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // The content stream of the page the document's canvas writes.
-inline std::string PageContent(const pdf::TPdfDoc& doc) {
-  return doc.GetCanvas().Contents()->Data().ToString();
-}
+inline std::string PageContent(const pdf::TPdfDoc& doc) { return doc.GetCanvas().Contents()->Data().ToString(); }
 
 // A 24-bit bitmap with a vertical colour ramp, so that scaling shows.
 inline toolkit::TBitmap RampBitmap(int32_t width, int32_t height) {

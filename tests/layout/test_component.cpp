@@ -107,9 +107,9 @@ TEST(ComponentTest, FreeingAParentOrAChildKeepsTheOtherConsistent) {
 
 struct AlignCase {
   const char* name;
-  std::vector<TAlign> aligns;       // children, in insertion order
-  std::vector<TRect> startBounds;   // their bounds before alignment
-  std::vector<TRect> expected;      // their bounds after alignment in a 200 x 100 parent
+  std::vector<TAlign> aligns;      // children, in insertion order
+  std::vector<TRect> startBounds;  // their bounds before alignment
+  std::vector<TRect> expected;     // their bounds after alignment in a 200 x 100 parent
 };
 
 // Test names and messages show the case by its name, not by its bytes.
@@ -135,22 +135,21 @@ TEST_P(AlignTest, PlacesChildrenByTheToolkitRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, AlignTest,
-    ::testing::Values(
-        AlignCase{"ClientFillsTheParent", {alClient}, {Bounds(5, 5, 10, 10)}, {Rect(0, 0, 200, 100)}},
-        AlignCase{"TopKeepsItsHeight", {alTop}, {Bounds(5, 50, 10, 20)}, {Rect(0, 0, 200, 20)}},
-        AlignCase{"BottomKeepsItsHeight", {alBottom}, {Bounds(5, 5, 10, 20)}, {Rect(0, 80, 200, 100)}},
-        AlignCase{"LeftKeepsItsWidth", {alLeft}, {Bounds(50, 5, 30, 20)}, {Rect(0, 0, 30, 100)}},
-        AlignCase{"RightKeepsItsWidth", {alRight}, {Bounds(5, 5, 30, 20)}, {Rect(170, 0, 200, 100)}},
-        AlignCase{"ClientTakesWhatTheSidesLeave",
-                  {alClient, alLeft, alTop, alBottom, alRight},
-                  {Bounds(0, 0, 1, 1), Bounds(0, 0, 20, 1), Bounds(0, 0, 1, 10), Bounds(0, 0, 1, 15),
-                   Bounds(0, 0, 25, 1)},
-                  {Rect(20, 10, 175, 85), Rect(0, 10, 20, 85), Rect(0, 0, 200, 10), Rect(0, 85, 200, 100),
-                   Rect(175, 10, 200, 85)}},
-        AlignCase{"TwoTopsStackInTheirVerticalOrder",
-                  {alTop, alTop},
-                  {Bounds(0, 50, 1, 10), Bounds(0, 5, 1, 30)},
-                  {Rect(0, 0, 200, 10), Rect(0, 10, 200, 40)}}),
+    ::testing::Values(AlignCase{"ClientFillsTheParent", {alClient}, {Bounds(5, 5, 10, 10)}, {Rect(0, 0, 200, 100)}},
+                      AlignCase{"TopKeepsItsHeight", {alTop}, {Bounds(5, 50, 10, 20)}, {Rect(0, 0, 200, 20)}},
+                      AlignCase{"BottomKeepsItsHeight", {alBottom}, {Bounds(5, 5, 10, 20)}, {Rect(0, 80, 200, 100)}},
+                      AlignCase{"LeftKeepsItsWidth", {alLeft}, {Bounds(50, 5, 30, 20)}, {Rect(0, 0, 30, 100)}},
+                      AlignCase{"RightKeepsItsWidth", {alRight}, {Bounds(5, 5, 30, 20)}, {Rect(170, 0, 200, 100)}},
+                      AlignCase{"ClientTakesWhatTheSidesLeave",
+                                {alClient, alLeft, alTop, alBottom, alRight},
+                                {Bounds(0, 0, 1, 1), Bounds(0, 0, 20, 1), Bounds(0, 0, 1, 10), Bounds(0, 0, 1, 15),
+                                 Bounds(0, 0, 25, 1)},
+                                {Rect(20, 10, 175, 85), Rect(0, 10, 20, 85), Rect(0, 0, 200, 10), Rect(0, 85, 200, 100),
+                                 Rect(175, 10, 200, 85)}},
+                      AlignCase{"TwoTopsStackInTheirVerticalOrder",
+                                {alTop, alTop},
+                                {Bounds(0, 50, 1, 10), Bounds(0, 5, 1, 30)},
+                                {Rect(0, 0, 200, 10), Rect(0, 10, 200, 40)}}),
     [](const ::testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.name); });
 
 TEST(AlignTest, ResizingTheParentOrTheChildRealigns) {

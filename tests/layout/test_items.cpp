@@ -3,8 +3,8 @@
 
 #include "LayoutTestSupport.h"
 
-#include "tests/support/Files.h"
 #include "pdf/PdfNumbers.h"
+#include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/Exception.h"
 
@@ -75,12 +75,18 @@ TEST_F(ItemTest, PdfFontNameFollowsNameBoldAndItalic) {
     const char* expected;
   };
   const std::vector<Case> cases{
-      {fnFixedWidth, false, false, "FixedWidth"},  {fnFixedWidth, true, false, "FixedWidth-Bold"},
-      {fnFixedWidth, false, true, "FixedWidth-Italic"}, {fnFixedWidth, true, true, "FixedWidth-BoldItalic"},
-      {fnArial, false, false, "Arial"},            {fnArial, true, false, "Arial-Bold"},
-      {fnArial, false, true, "Arial-Italic"},      {fnArial, true, true, "Arial-BoldItalic"},
-      {fnTimesRoman, false, false, "Times-Roman"}, {fnTimesRoman, true, false, "Times-Bold"},
-      {fnTimesRoman, false, true, "Times-Italic"}, {fnTimesRoman, true, true, "Times-BoldItalic"},
+      {fnFixedWidth, false, false, "FixedWidth"},
+      {fnFixedWidth, true, false, "FixedWidth-Bold"},
+      {fnFixedWidth, false, true, "FixedWidth-Italic"},
+      {fnFixedWidth, true, true, "FixedWidth-BoldItalic"},
+      {fnArial, false, false, "Arial"},
+      {fnArial, true, false, "Arial-Bold"},
+      {fnArial, false, true, "Arial-Italic"},
+      {fnArial, true, true, "Arial-BoldItalic"},
+      {fnTimesRoman, false, false, "Times-Roman"},
+      {fnTimesRoman, true, false, "Times-Bold"},
+      {fnTimesRoman, false, true, "Times-Italic"},
+      {fnTimesRoman, true, true, "Times-BoldItalic"},
   };
   auto& label = Add<TPRLabel>("PRLabel1", 40, 100, 300, 20);
   label.SetCaption("x");
@@ -165,7 +171,7 @@ TEST_F(ItemTest, AlignmentShiftsTheStartByTheRoundedWidth) {
   // FixedWidth characters are 600/1000 of the size wide.
   const std::vector<Case> cases{
       {"left", toolkit::taLeftJustify, 0, "xxx", 10, 100, 0},
-      {"right, half up to even", toolkit::taRightJustify, 0, "x", 12.5f, 100, 92},    // 7.5 -> 8
+      {"right, half up to even", toolkit::taRightJustify, 0, "x", 12.5f, 100, 92},      // 7.5 -> 8
       {"right, half down to even", toolkit::taRightJustify, 0, "xxx", 12.5f, 100, 78},  // 22.5 -> 22
       {"right 150.4 in 201", toolkit::taRightJustify, 90.4f / 9, "xxxxxxxxxx", 10, 201, 51},
       {"centre 150.4 in 201", toolkit::taCenter, 90.4f / 9, "xxxxxxxxxx", 10, 201, 25},  // 25.3
@@ -254,8 +260,8 @@ TEST_F(ItemTest, ClippingWrapsTheTextInTheLabelRectangle) {
   label.SetFontSize(16);
   label.SetClipping(true);
   label.SetCaption("gjpq");
-  EXPECT_EQ(Print(), (Lines{"/F0 16 Tf", "0 0 0 rg", "q", "40 742 m", "40 723 l", "241 723 l", "241 742 l", "h",
-                            "W", "n", "BT", "40 728.4 Td", "(gjpq) Tj", "ET", "Q"}));
+  EXPECT_EQ(Print(), (Lines{"/F0 16 Tf", "0 0 0 rg", "q", "40 742 m", "40 723 l", "241 723 l", "241 742 l", "h", "W",
+                            "n", "BT", "40 728.4 Td", "(gjpq) Tj", "ET", "Q"}));
 }
 
 TEST_F(ItemTest, AnEmptyCaptionWritesNothing) {
@@ -299,17 +305,71 @@ TEST_F(ItemTest, RectanglePathsForFilledOutlinedAndThinItems) {
   };
   constexpr TColor kOlive = 3755341;
   const std::vector<Case> cases{
-      {"filled bar without outline", 1129, 33, 33, 50, 873, toolkit::psClear, 0, kOlive, 0,
+      {"filled bar without outline",
+       1129,
+       33,
+       33,
+       50,
+       873,
+       toolkit::psClear,
+       0,
+       kOlive,
+       0,
        {"33 1096 m", "82 1096 l", "82 224 l", "33 224 l", "0.3 0.3 0.22 rg", "0 0 0 RG", "0 w", "h", "f"}},
-      {"horizontal line", 842, 10, 20, 100, 1, toolkit::psSolid, 0, toolkit::clNone, 0,
+      {"horizontal line",
+       842,
+       10,
+       20,
+       100,
+       1,
+       toolkit::psSolid,
+       0,
+       toolkit::clNone,
+       0,
        {"[] 0 d", "10 822 m", "109 822 l", "0 0 0 RG", "0 w", "S", "n"}},
-      {"vertical line", 842, 10, 20, 1, 50, toolkit::psSolid, 0, toolkit::clNone, 1,
+      {"vertical line",
+       842,
+       10,
+       20,
+       1,
+       50,
+       toolkit::psSolid,
+       0,
+       toolkit::clNone,
+       1,
        {"[] 0 d", "10 822 m", "10 773 l", "0 0 0 RG", "1 w", "S", "n"}},
-      {"outlined, dash-dot", 842, 10, 20, 20, 10, toolkit::psDashDot, 255, toolkit::clNone, 2,
+      {"outlined, dash-dot",
+       842,
+       10,
+       20,
+       20,
+       10,
+       toolkit::psDashDot,
+       255,
+       toolkit::clNone,
+       2,
        {"[8 7 2 7 ] 0 d", "10 822 m", "29 822 l", "29 813 l", "10 813 l", "1 0 0 RG", "2 w", "s"}},
-      {"filled and outlined", 842, 10, 20, 20, 10, toolkit::psDot, 0, 0xFFFFFF, 0.5f,
+      {"filled and outlined",
+       842,
+       10,
+       20,
+       20,
+       10,
+       toolkit::psDot,
+       0,
+       0xFFFFFF,
+       0.5f,
        {"[3 ] 0 d", "10 822 m", "29 822 l", "29 813 l", "10 813 l", "1 1 1 rg", "0 0 0 RG", "0.5 w", "b"}},
-      {"thin and filled strokes a line", 842, 10, 20, 100, 1, toolkit::psSolid, 0, kOlive, 0,
+      {"thin and filled strokes a line",
+       842,
+       10,
+       20,
+       100,
+       1,
+       toolkit::psSolid,
+       0,
+       kOlive,
+       0,
        {"[] 0 d", "10 822 m", "109 822 l", "0 0 0 RG", "0 w", "S", "n"}},
       {"thin, filled, no line", 842, 10, 20, 100, 1, toolkit::psClear, 0, kOlive, 0, {}},
       {"no fill, no line colour", 842, 10, 20, 20, 10, toolkit::psSolid, toolkit::clNone, toolkit::clNone, 0, {}},
@@ -380,7 +440,9 @@ TEST_F(ItemTest, PictureSettersTakeCopiesOfTheRightKindOnly) {
     jpeg.SetPicture(BitmapPicture(4, 3));
     ADD_FAILURE() << "a bitmap was taken by a JPEG item";
   } catch (const toolkit::Exception& e) {
-    EXPECT_EQ(e.Message(), "Seules les images jpeg sont autoris\xE9" "es !     ");
+    EXPECT_EQ(e.Message(),
+              "Seules les images jpeg sont autoris\xE9"
+              "es !     ");
   }
   EXPECT_TRUE(jpeg.Picture().Empty());
   // A copy: changing the caller's picture afterwards changes nothing.
@@ -500,8 +562,7 @@ TEST_F(ItemTest, UnsharedImagesGetAFreshNameAtEveryPrint) {
 
 TEST(ImageNameTest, CandidatesWrapAroundAndRunOut) {
   EXPECT_EQ(NextFreeImageName("PRImage1", 17, [](const std::string&) { return false; }), "PRImage117");
-  EXPECT_EQ(NextFreeImageName("P", 65533, [](const std::string& n) { return n == "P65533" || n == "P65534"; }),
-            "P0");
+  EXPECT_EQ(NextFreeImageName("P", 65533, [](const std::string& n) { return n == "P65533" || n == "P65534"; }), "P0");
   int tries = 0;
   try {
     NextFreeImageName("P", 100, [&](const std::string&) {

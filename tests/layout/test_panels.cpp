@@ -133,10 +133,8 @@ TEST_F(PanelTest, GridCellsFollowThePrintDirectionWithTruncatedOffsets) {
     std::vector<std::string> expected;  // "col,row@left,top" per cell
   };
   const std::vector<Case> cases{
-      {"horizontal", 100, 90, 2, 3, pdHorz,
-       {"0,0@0,0", "1,0@50,0", "0,1@0,30", "1,1@50,30", "0,2@0,60", "1,2@50,60"}},
-      {"vertical", 100, 90, 2, 3, pdVert,
-       {"0,0@0,0", "0,1@0,30", "0,2@0,60", "1,0@50,0", "1,1@50,30", "1,2@50,60"}},
+      {"horizontal", 100, 90, 2, 3, pdHorz, {"0,0@0,0", "1,0@50,0", "0,1@0,30", "1,1@50,30", "0,2@0,60", "1,2@50,60"}},
+      {"vertical", 100, 90, 2, 3, pdVert, {"0,0@0,0", "0,1@0,30", "0,2@0,60", "1,0@50,0", "1,1@50,30", "1,2@50,60"}},
       {"truncated", 100, 20, 3, 1, pdHorz, {"0,0@0,0", "1,0@33,0", "2,0@66,0"}},
   };
   for (const Case& c : cases) {
@@ -171,8 +169,8 @@ TEST_F(PanelTest, GridCellsFollowThePrintDirectionWithTruncatedOffsets) {
     // The last cell printed the template's item at its place in that cell.
     const int32_t dx = (c.cols - 1) * c.width / c.cols;
     const int32_t dy = (c.rows - 1) * c.height / c.rows;
-    EXPECT_EQ(log_.back(), std::string("cell_") + c.name + " " + std::to_string(dx + 2) + "," +
-                               std::to_string(dy + 3) + "," + std::to_string(dx + 6) + "," + std::to_string(dy + 8));
+    EXPECT_EQ(log_.back(), std::string("cell_") + c.name + " " + std::to_string(dx + 2) + "," + std::to_string(dy + 3) +
+                               "," + std::to_string(dx + 6) + "," + std::to_string(dy + 8));
   }
 }
 
@@ -292,13 +290,12 @@ TEST_F(PanelTest, PrintEventsRunInTreeOrderWithCopiesOfTheRectangle) {
   });
   panel.SetAfterPrint([&](TObject&, TPRCanvas&, TRect) { log_.push_back("after"); });
   grid.SetBeforePrint([&](TObject&, TPRCanvas&, TRect) { log_.push_back("grid before"); });
-  grid.SetAfterPrintChild([&](TObject&, TPRCanvas&, int32_t, int32_t row, TRect) {
-    log_.push_back("cell " + std::to_string(row));
-  });
+  grid.SetAfterPrintChild(
+      [&](TObject&, TPRCanvas&, int32_t, int32_t row, TRect) { log_.push_back("cell " + std::to_string(row)); });
   grid.SetAfterPrint([&](TObject&, TPRCanvas&, TRect) { log_.push_back("grid after"); });
   Print(page);
-  EXPECT_EQ(log_, (std::vector<std::string>{"page", "before 33", "item 33,33,133,63", "after", "grid before",
-                                            "cell 0", "cell 1", "grid after"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"page", "before 33", "item 33,33,133,63", "after", "grid before", "cell 0",
+                                            "cell 1", "grid after"}));
 }
 
 TEST_F(PanelTest, OwnedPanelsAndItemsAreFreedWithTheirOwnerInAnyOrder) {

@@ -31,9 +31,7 @@ class RecordingPainter : public toolkit::TPainter {
         std::to_string(color));
   }
   void SetTransparentText(bool transparent) override { Add(transparent ? "transparent" : "opaque"); }
-  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    Add("line " + P(x1, y1) + " " + P(x2, y2));
-  }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { Add("line " + P(x1, y1) + " " + P(x2, y2)); }
   void Polyline(const std::vector<toolkit::TPoint>& points) override {
     std::string text = "polyline";
     for (const auto& p : points) {
@@ -140,8 +138,8 @@ TEST_F(PreviewTest, RectanglesFillAndOutlineTheirOutermostPixels) {
   rect.SetLineStyle(toolkit::psDash);
   rect.SetLineWidth(2.5f);  // 2 (half to even)
   rect.Paint(painter_);
-  EXPECT_EQ(painter_.calls, (std::vector<std::string>{"brush 5755391 0", "fill 0,0-50,20",
-                                                      "pen 255 1 2", "polyline 0,0 49,0 49,19 0,19 0,0"}));
+  EXPECT_EQ(painter_.calls, (std::vector<std::string>{"brush 5755391 0", "fill 0,0-50,20", "pen 255 1 2",
+                                                      "polyline 0,0 49,0 49,19 0,19 0,0"}));
   painter_.calls.clear();
   // A line width beyond any pen saturates.
   painter_.calls.clear();

@@ -94,8 +94,7 @@ TEST(RandomLayoutTest, EveryFileIsValid) {
       try {
         report.PrintPage(page);
         ++printed;
-      } catch (const pdf::EPdfInvalidValue&) {
-      }
+      } catch (const pdf::EPdfInvalidValue&) {}
     }
     EXPECT_EQ(printed, 2);
     report.EndDocument();

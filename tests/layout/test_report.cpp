@@ -2,21 +2,15 @@
 
 #include "LayoutTestSupport.h"
 
-#include "tests/support/FullDiskStream.h"
 #include "tests/support/Files.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Exception.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fcntl.h>
-#include <iostream>
-#include <random>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -24,8 +18,14 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
 
 namespace kestravo::layout {
 namespace {
@@ -99,8 +99,7 @@ TEST(ReportTest, SettersRefuseChangesWhileADocumentIsOpen) {
        [](const TPReport& r) { return r.NonFullScreenPageMode() == pdf::pmUseNone; }},
       {"SetUseOutlines --invalid operation.", [](TPReport& r) { r.SetUseOutlines(true); },
        [](const TPReport& r) { return !r.UseOutlines(); }},
-      {"SetViewerPreference --invalid operation.",
-       [](TPReport& r) { r.SetViewerPreference({pdf::vpFitWindow}); },
+      {"SetViewerPreference --invalid operation.", [](TPReport& r) { r.SetViewerPreference({pdf::vpFitWindow}); },
        [](const TPReport& r) { return r.ViewerPreference().Empty(); }},
   };
   for (const SetterCase& c : cases) {
@@ -157,9 +156,10 @@ TEST(ReportTest, WritesTheSettingsIntoCatalogAndInformation) {
             std::string::npos);
   // pmFullScreen was stored as pmUseNone: no viewer preferences at all.
   EXPECT_EQ(bytes.find("ViewerPreferences"), std::string::npos);
-  const size_t info = bytes.find("/Producer (Kestravo PDF ver 0.9)\r\n/Author (Dr Martin)\r\n"
-                                 "/CreationDate (D:20031213224923)\r\n/Creator ()\r\n/Keywords ()\r\n"
-                                 "/Subject ()\r\n/Title (Calcul)\r\n/ModDate (D:");
+  const size_t info = bytes.find(
+      "/Producer (Kestravo PDF ver 0.9)\r\n/Author (Dr Martin)\r\n"
+      "/CreationDate (D:20031213224923)\r\n/Creator ()\r\n/Keywords ()\r\n"
+      "/Subject ()\r\n/Title (Calcul)\r\n/ModDate (D:");
   EXPECT_NE(info, std::string::npos) << bytes.substr(0, 400);
   // The modification date is the time of writing, not the property.
   EXPECT_EQ(bytes.find("D:20010101"), std::string::npos);
@@ -321,7 +321,9 @@ TEST(ReportSaveTest, AMissingFolderRaisesTheFileCreationError) {
   report.BeginDocument();
   report.PrintPage(layout.page);
   EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
-                       "Impossible de cr\xE9" "er le fichier " + target);
+                       "Impossible de cr\xE9"
+                       "er le fichier " +
+                           target);
   EXPECT_NE(report.Doc(), nullptr);
   EXPECT_TRUE(FolderEntries(dir).empty());
   // The document is still there: a good name saves it.
@@ -334,7 +336,9 @@ TEST(ReportSaveTest, AMissingFolderRaisesTheFileCreationError) {
   report.BeginDocument();
   report.PrintPage(layout.page);
   EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
-                       "Impossible de cr\xE9" "er le fichier " + dir + "/folder.pdf");
+                       "Impossible de cr\xE9"
+                       "er le fichier " +
+                           dir + "/folder.pdf");
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder.pdf", "patient.pdf"}));
   EXPECT_TRUE(fs::is_directory(dir + "/folder.pdf"));
 }
@@ -361,12 +365,13 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
   report.SetFileName(target);
   for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{11}, int64_t{300}, size / 2, size - 7, size - 1}) {
     SCOPED_TRACE(budget);
-    report.SetOutputFilterForTesting([budget](toolkit::TStream& file) {
-      return std::make_unique<TFullDiskStream>(file, budget);
-    });
+    report.SetOutputFilterForTesting(
+        [budget](toolkit::TStream& file) { return std::make_unique<TFullDiskStream>(file, budget); });
     report.BeginDocument();
     report.PrintPage(layout.page);
-    EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EWriteError, "Erreur d'\xE9" "criture dans le flux");
+    EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EWriteError,
+                         "Erreur d'\xE9"
+                         "criture dans le flux");
     // The write consumed the document: the report holds none, nor its outline
     // root, and a second try writes nothing.
     EXPECT_EQ(report.Doc(), nullptr);
@@ -376,9 +381,8 @@ TEST(ReportSaveTest, AStreamFailingAfterNBytesLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"patient.pdf"});
   }
   // With the whole size allowed the same document goes through.
-  report.SetOutputFilterForTesting([size](toolkit::TStream& file) {
-    return std::make_unique<TFullDiskStream>(file, size);
-  });
+  report.SetOutputFilterForTesting(
+      [size](toolkit::TStream& file) { return std::make_unique<TFullDiskStream>(file, size); });
   report.BeginDocument();
   report.PrintPage(layout.page);
   report.EndDocument();
@@ -397,11 +401,17 @@ TEST(ReportSaveTest, AccentedNamesAreWrittenUnderTheirSystemName) {
   EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"H\u00c9LO\u00cfSE Am\u00e9lie_15 12 2026.pdf"});
   EXPECT_TRUE(PdfIsValid(dir + "/H\u00c9LO\u00cfSE Am\u00e9lie_15 12 2026.pdf"));
   // A missing folder is reported with the name as given.
-  report.SetFileName(dir + "/Dossier \xE9" "gar\xE9/x.pdf");
+  report.SetFileName(dir +
+                     "/Dossier \xE9"
+                     "gar\xE9/x.pdf");
   report.BeginDocument();
   report.PrintPage(layout.page);
   EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
-                       "Impossible de cr\xE9" "er le fichier " + dir + "/Dossier \xE9" "gar\xE9/x.pdf");
+                       "Impossible de cr\xE9"
+                       "er le fichier " +
+                           dir +
+                           "/Dossier \xE9"
+                           "gar\xE9/x.pdf");
 }
 
 TEST(ReportSaveTest, AReplacedFileKeepsItsPermissionsAndLinksKeepPointing) {
@@ -550,8 +560,7 @@ std::string SaveMustFail(const std::string& target, const std::vector<std::strin
     error = e.Message();
   }
   if (documentStays && report.Doc() == nullptr) return "the document was closed";
-  if (!documentStays && (report.Doc() != nullptr || report.OutlineRoot() != nullptr))
-    return "the document stayed open";
+  if (!documentStays && (report.Doc() != nullptr || report.OutlineRoot() != nullptr)) return "the document stayed open";
   const std::string folder = fs::path(target).parent_path().string();
   if (FolderEntries(folder) != entries) {
     std::string found;
@@ -576,7 +585,10 @@ TEST(ReportSaveTest, AReadOnlyFolderRaisesTheFileCreationError) {
     return SaveMustFail(target, {"patient.pdf"});
   });
   if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "error:Impossible de cr\xE9" "er le fichier " + target);
+  EXPECT_EQ(result,
+            "error:Impossible de cr\xE9"
+            "er le fichier " +
+                target);
   EXPECT_EQ(ReadFileBytes(target), kOldContents);
 }
 
@@ -595,7 +607,10 @@ TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationErro
   });
   ::chmod(folder.c_str(), 0755);
   if (result.rfind("SKIP:", 0) == 0) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "error:Impossible de cr\xE9" "er le fichier " + target);
+  EXPECT_EQ(result,
+            "error:Impossible de cr\xE9"
+            "er le fichier " +
+                target);
 
   // A writable folder, but a file the user may not write: it is not replaced either.
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
@@ -605,7 +620,10 @@ TEST(ReportSaveTest, AFolderWithoutWriteRightForTheUserRaisesTheFileCreationErro
     return SaveMustFail(target, {"patient.pdf"});
   });
   ::chmod(folder.c_str(), 0755);
-  EXPECT_EQ(second, "error:Impossible de cr\xE9" "er le fichier " + target);
+  EXPECT_EQ(second,
+            "error:Impossible de cr\xE9"
+            "er le fichier " +
+                target);
 }
 
 TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
@@ -626,8 +644,7 @@ TEST(ReportSaveTest, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
       const std::string block(4096, 'x');
       try {
         for (;;) filler.WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
-      } catch (const toolkit::EWriteError&) {
-      }
+      } catch (const toolkit::EWriteError&) {}
       const int64_t full = filler.Size();
       filler.Close();
       fs::resize_file(mountPoint + "/filler", static_cast<uintmax_t>(std::max<int64_t>(0, full - 16384)));
@@ -710,8 +727,12 @@ TEST(ReportSaveTest, AFifoTargetGetsOneWholeDocumentAndStaysAFifo) {
 // Device nodes made here (as root), so that no node of the machine is at stake.
 TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
   const std::string dir = testsupport::MakeTestDir();
-  const std::string created = "Impossible de cr\xE9" "er le fichier ";
-  const std::string writeError = "Erreur d'\xE9" "criture dans le flux";
+  const std::string created =
+      "Impossible de cr\xE9"
+      "er le fichier ";
+  const std::string writeError =
+      "Erreur d'\xE9"
+      "criture dans le flux";
   const struct {
     const char* Name;
     mode_t Kind;  // 0: a socket
@@ -719,7 +740,7 @@ TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
     const char* Type;
     bool Fails, DocumentStays;
   } cases[] = {
-      {"nul.pdf", S_IFCHR, 1, 3, "character device", false, false},  // as /dev/null
+      {"nul.pdf", S_IFCHR, 1, 3, "character device", false, false},   // as /dev/null
       {"plein.pdf", S_IFCHR, 1, 7, "character device", true, false},  // as /dev/full: every write fails
       {"disque.pdf", S_IFBLK, 7, 0, "block device", true, true},
       {"prise.pdf", 0, 0, 0, "socket", true, true},
@@ -784,7 +805,8 @@ TEST(ReportSaveTest, LinksAreFollowedToTheEndOfTheirChain) {
       {"a", "link to b"}, {"absolu", "link to " + dir + "/a"}, {"b", "link to sous/c"}, {"sous/c", "link to ../d.pdf"}};
   TPReport report;
   // The end missing, there (kept as it is but for its bytes), missing again.
-  for (const auto& [through, endThere] : {std::pair{"a", false}, std::pair{"absolu", true}, std::pair{"sous/c", false}}) {
+  for (const auto& [through, endThere] :
+       {std::pair{"a", false}, std::pair{"absolu", true}, std::pair{"sous/c", false}}) {
     SCOPED_TRACE(through);
     if (endThere) {
       WriteFileBytes(dir + "/d.pdf", kOldContents);
@@ -821,7 +843,9 @@ TEST(ReportSaveTest, ALoopOfLinksIsRefusedAndReplacesNothing) {
     report.BeginDocument();
     report.PrintPage(layout.page);
     EXPECT_THROW_MESSAGE(report.EndDocument(), toolkit::EFCreateError,
-                         "Impossible de cr\xE9" "er le fichier " + dir + "/" + name);
+                         "Impossible de cr\xE9"
+                         "er le fichier " +
+                             dir + "/" + name);
     EXPECT_NE(report.Doc(), nullptr);
     std::vector<std::pair<std::string, std::string>> after;
     for (const std::string& entry : FolderEntries(dir)) after.emplace_back(entry, FileType(dir + "/" + entry));

@@ -59,8 +59,8 @@ TEST_F(TemplateTest, ThePanelFillsThePageInsideTheMargins) {
 
 TEST_F(TemplateTest, LabelsOfEachKindWriteTheirLines) {
   // Centred, 26 points, at (89, 49).
-  ExpectBlock({"/F0 26 Tf", "0 0 0 rg", "BT", X("PRLabel41", 89) + " 1057.9 Td", "(Calcul du score CHADS2 VASc) Tj",
-               "ET"});
+  ExpectBlock(
+      {"/F0 26 Tf", "0 0 0 rg", "BT", X("PRLabel41", 89) + " 1057.9 Td", "(Calcul du score CHADS2 VASc) Tj", "ET"});
   // Left, 14 points.
   ExpectBlock({"/F0 14 Tf", "0 0 0 rg", "BT", "161 997.1 Td", "(Nom) Tj", "ET"});
   // Right, 14 points bold: the second font of the document.
@@ -75,7 +75,9 @@ TEST_F(TemplateTest, LabelsOfEachKindWriteTheirLines) {
   ExpectBlock({"/F1 16 Tf", "0 0 0 rg", "BT", X("PRLabel61", 577) + " 499.4 Td", "(1) Tj", "ET"});
   // Centred, 16 points regular: the credit line at (161, 1033).
   ExpectBlock({"/F0 16 Tf", "0 0 0 rg", "BT", X("PRLabel1", 161) + " 82.4 Td",
-               "(Conception et r\xE9" "alisation : \xE9quipe KESTRAVO) Tj", "ET"});
+               "(Conception et r\xE9"
+               "alisation : \xE9quipe KESTRAVO) Tj",
+               "ET"});
   // The last line has the same font and size: only its colour is repeated.
   ExpectBlock({"ET", "0 0 0 rg", "BT", X("PRLabel2", 156) + " 62.4 Td",
                "(KESTRAVO 3.2 - tous droits r\xE9serv\xE9s) Tj", "ET"});

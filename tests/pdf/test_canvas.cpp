@@ -87,7 +87,8 @@ TEST_F(CanvasTest, EachOperatorWritesOneLine) {
       {"MoveTo", [](TPdfCanvas& c) { c.MoveTo(10, 12.346f); }, "10 12.35 m\n"},
       {"MoveToNegative", [](TPdfCanvas& c) { c.MoveTo(-1.234f, -0.004f); }, "-1.22 0 m\n"},
       {"LineTo", [](TPdfCanvas& c) { c.LineTo(1.0f / 3.0f, 2.25f); }, "0.33 2.25 l\n"},
-      {"Rectangle", [](TPdfCanvas& c) { c.Rectangle(10, 20, 30.5f, -40); }, "10 20 30.5 -39.99 re\n"},  // truncation toward zero
+      {"Rectangle", [](TPdfCanvas& c) { c.Rectangle(10, 20, 30.5f, -40); },
+       "10 20 30.5 -39.99 re\n"},  // truncation toward zero
       {"ClosePath", [](TPdfCanvas& c) { c.ClosePath(); }, "h\n"},
       {"NewPath", [](TPdfCanvas& c) { c.NewPath(); }, "n\n"},
       {"Stroke", [](TPdfCanvas& c) { c.Stroke(); }, "S\n"},
@@ -147,12 +148,12 @@ TEST_F(CanvasTest, ColourOperands) {
       {0xFF0000, "0 0 1"},
       {128, "0.5 0 0"},
       {192 << 8, "0 0.75 0"},
-      {3755341, "0.3 0.3 0.22"},   // olive (77, 77, 57)
-      {5755391, "1 0.82 0.34"},    // gold (255, 209, 87)
+      {3755341, "0.3 0.3 0.22"},  // olive (77, 77, 57)
+      {5755391, "1 0.82 0.34"},   // gold (255, 209, 87)
       {0, "0 0 0"},
-      {-16777201, "0 0 0"},        // a system colour
-      {0x1F000000, "0 0 0"},       // only the fourth byte set
-      {0x7F0000FF, "1 0 0"},       // the fourth byte never matters
+      {-16777201, "0 0 0"},   // a system colour
+      {0x1F000000, "0 0 0"},  // only the fourth byte set
+      {0x7F0000FF, "1 0 0"},  // the fourth byte never matters
       {0x1FFFFFFF, "1 1 1"},
   };
   for (const Case& c : cases) {
@@ -202,17 +203,29 @@ TEST(CanvasAttributeTest, SettersCheckTheirRanges) {
     std::vector<float> Refused;
     const char* Message;
   } const cases[] = {
-      {"WordSpace", [](TPdfCanvasAttribute& a, float v) { a.SetWordSpace(v); },
-       [](const TPdfCanvasAttribute& a) { return a.WordSpace(); }, {0, 2.5f, 1000, inf}, {-0.01f, nan},
+      {"WordSpace",
+       [](TPdfCanvasAttribute& a, float v) { a.SetWordSpace(v); },
+       [](const TPdfCanvasAttribute& a) { return a.WordSpace(); },
+       {0, 2.5f, 1000, inf},
+       {-0.01f, nan},
        "SetWordSpace --invalid word space"},
-      {"CharSpace", [](TPdfCanvasAttribute& a, float v) { a.SetCharSpace(v); },
-       [](const TPdfCanvasAttribute& a) { return a.CharSpace(); }, {-30, 0, 300}, {-30.01f, 300.01f, nan, inf},
+      {"CharSpace",
+       [](TPdfCanvasAttribute& a, float v) { a.SetCharSpace(v); },
+       [](const TPdfCanvasAttribute& a) { return a.CharSpace(); },
+       {-30, 0, 300},
+       {-30.01f, 300.01f, nan, inf},
        "SetCharSpace --invalid char space"},
-      {"FontSize", [](TPdfCanvasAttribute& a, float v) { a.SetFontSize(v); },
-       [](const TPdfCanvasAttribute& a) { return a.FontSize(); }, {0, 10, 300}, {-1, 300.5f, nan},
+      {"FontSize",
+       [](TPdfCanvasAttribute& a, float v) { a.SetFontSize(v); },
+       [](const TPdfCanvasAttribute& a) { return a.FontSize(); },
+       {0, 10, 300},
+       {-1, 300.5f, nan},
        "SetFontSize --invalid font size"},
-      {"Leading", [](TPdfCanvasAttribute& a, float v) { a.SetLeading(v); },
-       [](const TPdfCanvasAttribute& a) { return a.Leading(); }, {0, 14, 300}, {-0.5f, 301, nan},
+      {"Leading",
+       [](TPdfCanvasAttribute& a, float v) { a.SetLeading(v); },
+       [](const TPdfCanvasAttribute& a) { return a.Leading(); },
+       {0, 14, 300},
+       {-0.5f, 301, nan},
        "SetLeading --invalid leading"},
   };
   for (const Case& c : cases) {
@@ -270,13 +283,13 @@ TEST_F(CanvasTest, TextWidths) {
   } const cases[] = {
       {"Arial", 10, 0, 0, 100, "AB", 13.34f},
       {"Arial", 10, 0, 0, 100, "", 0},
-      {"Arial", 10, 1.5f, 0, 100, "", -1.5f},                     // empty: minus the char spacing
-      {"Arial", 10, 1, 0, 100, "AB", 6.67f + 1 + 6.67f},          // no spacing after the last one
-      {"Arial", 10, 0, 2, 100, "A B", 6.67f + 2.78f + 2 + 6.67f},  // word spacing inside
-      {"Arial", 10, 0, 2, 100, "AB ", 6.67f + 6.67f + 2.78f},     // ... not after the last byte
+      {"Arial", 10, 1.5f, 0, 100, "", -1.5f},                        // empty: minus the char spacing
+      {"Arial", 10, 1, 0, 100, "AB", 6.67f + 1 + 6.67f},             // no spacing after the last one
+      {"Arial", 10, 0, 2, 100, "A B", 6.67f + 2.78f + 2 + 6.67f},    // word spacing inside
+      {"Arial", 10, 0, 2, 100, "AB ", 6.67f + 6.67f + 2.78f},        // ... not after the last byte
       {"Arial", 10, 1, 0, 100, std::string("A\x01\x1F", 3), 6.67f},  // zero widths get no spacing
       {"Arial", 10, 0, 0, 50, "AB", 6.67f},
-      {"Arial", 20, 0, 0, 100, "\xA0\xAD", 0},                    // no-break space, soft hyphen
+      {"Arial", 20, 0, 0, 100, "\xA0\xAD", 0},  // no-break space, soft hyphen
       {"FixedWidth", 10, 0, 0, 100, "iiiii", 30},
       {"Times-Italic", 10, 0, 0, 100, "A", 6.11f},
   };
@@ -502,8 +515,7 @@ TEST_F(CanvasTest, FontResourceKeysMatchAFreshLookupAfterAnyChange) {
         page->AddElement("Rotate", std::make_unique<TPdfNumber>(0));
         if (resources) resources->AddElement("Extra" + tag, std::make_unique<TPdfNull>());
         break;
-      default:
-        break;
+      default: break;
     }
     const char* name = fonts[random() % 3];
     const auto& size = sizes[random() % 3];
@@ -581,8 +593,7 @@ TEST_F(CanvasTest, TextRectShiftsByWholePointsTiesToEven) {
 // TextRect writes its lines at once; the plain form, one operator call per
 // line, is the oracle for every alignment, clipping, size and text.
 TEST_F(CanvasTest, TextRectWritesWhatItsOperatorsOneByOneWrite) {
-  const auto plain = [](TPdfCanvas& c, const TPdfRect& r, std::string_view text, TAlignment alignment,
-                        bool clipping) {
+  const auto plain = [](TPdfCanvas& c, const TPdfRect& r, std::string_view text, TAlignment alignment, bool clipping) {
     const float w = alignment == taLeftJustify ? 0 : c.TextWidth(text);
     float d = 0;
     if (alignment == taRightJustify)
@@ -914,8 +925,8 @@ TEST(CanvasFileTest, TextAndShapesReachTheReaders) {
   EXPECT_EQ(testsupport::DarkFraction(page, 60, 210, 540, 275), 0.0);  // inside the frame, below the text
   EXPECT_EQ(testsupport::DarkFraction(page, 50, 300, 546, 335), 0.0);  // below the frame
   EXPECT_EQ(testsupport::DarkFraction(page, 50, 365, 546, 680), 0.0);
-  EXPECT_GT(testsupport::DarkFraction(page, 52, 345, 148, 358), 0.2);  // the clipped line ...
-  EXPECT_EQ(testsupport::DarkFraction(page, 152, 335, 546, 365), 0.0);  // ... and nothing past the clip
+  EXPECT_GT(testsupport::DarkFraction(page, 52, 345, 148, 358), 0.2);        // the clipped line ...
+  EXPECT_EQ(testsupport::DarkFraction(page, 152, 335, 546, 365), 0.0);       // ... and nothing past the clip
   EXPECT_EQ(testsupport::DarkFraction(page, 50, 10, 546, capTop - 3), 0.0);  // above the title
   // The gold box is light, so it counts as blank for the dark threshold but is not white.
   const uint8_t* gold = page.At(450, 842 - 125);

@@ -7,11 +7,11 @@
 #include "pdf/PdfImages.h"
 #include "pdf/PdfOutlines.h"
 #include "tests/pdf/document_fixture.h"
-#include "tests/support/FullDiskStream.h"
-#include "toolkit/Graphics.h"
 #include "tests/support/Files.h"
+#include "tests/support/FullDiskStream.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/Raster.h"
+#include "toolkit/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,7 @@ TEST(PdfXref, FreeHeadNumberingAndEntryLines) {
 
   TMemoryStream stream;
   xref.WriteTo(stream);
-  EXPECT_EQ(stream.ToString(),
-            "xref\r\n0 3\r\n0000000000 65535 f\r\n1234567890 00000 n\r\n2147483647 00000 n\r\n");
+  EXPECT_EQ(stream.ToString(), "xref\r\n0 3\r\n0000000000 65535 f\r\n1234567890 00000 n\r\n2147483647 00000 n\r\n");
 }
 
 // Entries keep their place while the table grows; a released object is
@@ -119,8 +118,7 @@ TEST(PdfXref, RegistersOnlyDirectObjects) {
     return std::string("(no exception)");
   };
   EXPECT_EQ(message([&] { xref.AddObject(std::move(numbered)); }), "AddObject --wrong object type.");
-  EXPECT_EQ(message([&] { xref.AddObject(TPdfVirtualObject::CreateVirtual(1)); }),
-            "AddObject --wrong object type.");
+  EXPECT_EQ(message([&] { xref.AddObject(TPdfVirtualObject::CreateVirtual(1)); }), "AddObject --wrong object type.");
   EXPECT_EQ(message([&] { xref.AddObject(std::unique_ptr<TPdfObject>()); }), "AddObject --wrong object type.");
   EXPECT_EQ(xref.EntryCount(), 2);
   EXPECT_EQ(xref.ObjectByNumber(1), &registered);
@@ -162,8 +160,7 @@ TEST_F(DocumentTest, WithoutADocumentEveryOperationIsRefused) {
       {"GetFont", [&] { doc.GetFont("Arial"); }, "GetFont --document is null."},
       {"SaveToStream", [&] { doc.SaveToStream(stream); }, "SaveToStream --there is no document to save."},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(MessageOf<EPdfInvalidOperation>(c.call), c.message) << c.operation;
+  for (const auto& c : cases) EXPECT_EQ(MessageOf<EPdfInvalidOperation>(c.call), c.message) << c.operation;
   EXPECT_EQ(stream.Size(), 0);
 }
 
@@ -173,8 +170,7 @@ TEST_F(DocumentTest, SavingWithoutAPageIsRefusedByTheCanvas) {
   TMemoryStream stream;
   EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.SaveToStream(stream); }), "GetPage --the Page is nil");
   EXPECT_EQ(stream.Size(), 0);
-  EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.GetOutlineRoot(); }),
-            "GetOutlineRoot --not use outline mode..");
+  EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { doc.GetOutlineRoot(); }), "GetOutlineRoot --not use outline mode..");
 }
 
 TEST_F(DocumentTest, OnePageGivesTheWorkedExampleByteForByte) {
@@ -419,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "/PageLayout /OneColumn\r\n/PageMode /UseOutlines\r\n"},
         CatalogCase{"FullScreenLeavesEmptyPreferences",
-                    [](TPdfCatalog& c) { c.SetNonFullScreenPageMode(pmFullScreen); }, "/ViewerPreferences <<\r\n>>\r\n"},
+                    [](TPdfCatalog& c) { c.SetNonFullScreenPageMode(pmFullScreen); },
+                    "/ViewerPreferences <<\r\n>>\r\n"},
         CatalogCase{"NonFullScreenModeSetAndRemoved",
                     [](TPdfCatalog& c) {
                       c.SetNonFullScreenPageMode(pmUseThumbs);
@@ -434,7 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "/ViewerPreferences <<\r\n>>\r\n"},
         CatalogCase{"PreferencesInEnumerationOrder",
-                    [](TPdfCatalog& c) { c.SetViewerPreference({vpCenterWindow, vpHideToolbar}); },
+                    [](TPdfCatalog& c) {
+                      c.SetViewerPreference({vpCenterWindow, vpHideToolbar});
+                    },
                     "/ViewerPreferences <<\r\n/HideToolbar true\r\n/CenterWindow true\r\n>>\r\n"},
         CatalogCase{"PreferencesReplaced",
                     [](TPdfCatalog& c) {
@@ -442,8 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                       c.SetViewerPreference({vpHideWindowUI});
                     },
                     "/ViewerPreferences <<\r\n/HideWindowUI true\r\n>>\r\n"},
-        CatalogCase{"EmptyPreferenceSetAddsNothing",
-                    [](TPdfCatalog& c) { c.SetViewerPreference({}); }, ""}),
+        CatalogCase{"EmptyPreferenceSetAddsNothing", [](TPdfCatalog& c) { c.SetViewerPreference({}); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentTest, CatalogTakesOnlyAPagesNodeAsPages) {
@@ -638,7 +636,8 @@ TEST_F(SaveAndCloseTest, AnOutputFailingMidWayLeavesTheDocumentClosed) {
     TMemoryStream file;
     testsupport::TFullDiskStream full(file, budget);
     EXPECT_EQ(MessageOf<toolkit::EWriteError>([&] { doc.SaveToStreamAndClose(full); }),
-              "Erreur d'\xE9" "criture dans le flux");
+              "Erreur d'\xE9"
+              "criture dans le flux");
     EXPECT_EQ(file.Size(), budget);
     ExpectClosed(doc);
   }

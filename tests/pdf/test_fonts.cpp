@@ -59,7 +59,6 @@ TEST_F(FontsTest, TwelveNamesAreRegisteredForTheLifetimeOfTheRegistration) {
   }
   for (const char* unknown : {"Courier", "Helvetica", "arial", "Arial ", ""})
     EXPECT_EQ(toolkit::GetClass(unknown), nullptr) << unknown;
-
 }
 
 TEST(FontsRegistrationTest, NamesStayUntilTheLastRegistrationEnds) {
@@ -84,19 +83,20 @@ TEST_F(FontsTest, TellingWidths) {
     uint8_t Code;
     int32_t Widths[6];
   } const rows[] = {
-      {32, {278, 278, 250, 250, 250, 250}},      {48, {556, 556, 500, 500, 500, 500}},
-      {64, {1015, 975, 921, 930, 920, 832}},     {65, {667, 722, 722, 722, 611, 667}},
-      {87, {944, 944, 944, 1000, 833, 889}},     {97, {556, 556, 444, 500, 500, 500}},
-      {105, {222, 278, 278, 278, 278, 278}},     {109, {833, 889, 778, 833, 722, 778}},
+      {32, {278, 278, 250, 250, 250, 250}},       {48, {556, 556, 500, 500, 500, 500}},
+      {64, {1015, 975, 921, 930, 920, 832}},      {65, {667, 722, 722, 722, 611, 667}},
+      {87, {944, 944, 944, 1000, 833, 889}},      {97, {556, 556, 444, 500, 500, 500}},
+      {105, {222, 278, 278, 278, 278, 278}},      {109, {833, 889, 778, 833, 722, 778}},
       {133, {1000, 1000, 1000, 1000, 889, 1000}}, {233, {556, 556, 444, 444, 444, 444}},
-      {128, {556, 556, 500, 500, 500, 500}},     // Euro
-      {39, {191, 238, 180, 278, 214, 278}},      // quotesingle
-      {96, {333, 333, 333, 333, 333, 333}},      // grave
-      {255, {500, 556, 500, 500, 444, 444}},     // ydieresis
+      {128, {556, 556, 500, 500, 500, 500}},  // Euro
+      {39, {191, 238, 180, 278, 214, 278}},   // quotesingle
+      {96, {333, 333, 333, 333, 333, 333}},   // grave
+      {255, {500, 556, 500, 500, 444, 444}},  // ydieresis
   };
   const char* names[6] = {"Arial", "Arial-Bold", "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
   for (const Row& row : rows)
-    for (int f = 0; f < 6; ++f) EXPECT_EQ(Width(doc.GetFont(names[f]), row.Code), row.Widths[f]) << names[f] << " " << int(row.Code);
+    for (int f = 0; f < 6; ++f)
+      EXPECT_EQ(Width(doc.GetFont(names[f]), row.Code), row.Widths[f]) << names[f] << " " << int(row.Code);
 }
 
 TEST_F(FontsTest, WidthRulesOverAllCodes) {
@@ -113,8 +113,8 @@ TEST_F(FontsTest, WidthRulesOverAllCodes) {
         EXPECT_EQ(Width(font, c), 0) << row.Name << " " << code;
       else if (courier)
         EXPECT_EQ(Width(font, c), 600) << row.Name << " " << code;
-      else if (code == 127 || code == 129 || code == 141 || code == 143 || code == 144 || code == 157 ||
-               code == 160 || code == 173)
+      else if (code == 127 || code == 129 || code == 141 || code == 143 || code == 144 || code == 157 || code == 160 ||
+               code == 173)
         EXPECT_EQ(Width(font, c), 0) << row.Name << " " << code;
       else
         EXPECT_GT(Width(font, c), 0) << row.Name << " " << code;

@@ -1,9 +1,9 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfImages.h"
 #include "pdf/PdfJpegImage.h"
-#include "tests/support/PdfValueText.h"
 #include "tests/pdf/document_fixture.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/PdfValueText.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Raster.h"
 
@@ -59,7 +59,8 @@ TBitmap Quadrants(int w, int h, TPixelFormat format) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const bool right = x >= w / 2, bottom = y >= h / 2;
-      b.SetPixel(x, y, !bottom ? (right ? TRgb{0, 255, 0} : TRgb{255, 0, 0}) : (right ? TRgb{255, 255, 0} : TRgb{0, 0, 255}));
+      b.SetPixel(x, y,
+                 !bottom ? (right ? TRgb{0, 255, 0} : TRgb{255, 0, 0}) : (right ? TRgb{255, 255, 0} : TRgb{0, 0, 255}));
     }
   b.SetPixelFormat(format);
   return b;
@@ -80,9 +81,9 @@ TEST_F(ImagesTest, BitmapsBecomeIndexedOrRgbImagesWithExactRows) {
     TPixelFormat Format;
     bool Indexed;
   };
-  const Row rows[] = {{TPixelFormat::pf1bit, true},    {TPixelFormat::pf4bit, true},   {TPixelFormat::pf8bit, true},
-                      {TPixelFormat::pf15bit, false},  {TPixelFormat::pf16bit, false}, {TPixelFormat::pf24bit, false},
-                      {TPixelFormat::pf32bit, false},  {TPixelFormat::pfDevice, false}};
+  const Row rows[] = {{TPixelFormat::pf1bit, true},   {TPixelFormat::pf4bit, true},   {TPixelFormat::pf8bit, true},
+                      {TPixelFormat::pf15bit, false}, {TPixelFormat::pf16bit, false}, {TPixelFormat::pf24bit, false},
+                      {TPixelFormat::pf32bit, false}, {TPixelFormat::pfDevice, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(toolkit::BitsPerPixel(r.Format));
     TBitmap b(3, 2, r.Format);
@@ -149,9 +150,9 @@ TEST_F(ImagesTest, IndexedColourArrayFailures) {
   TPdfImageCreator creator;
   EXPECT_EQ(MessageOf<EPdfInvalidImageFormat>([&] { creator.CreateIndexedColorArray(TBitmap(2, 2)); }),
             "only 8 bit color image is allowed.");
-  EXPECT_EQ(MessageOf<EPdfInvalidImageFormat>(
-                [&] { creator.CreateIndexedColorArray(TBitmap(2, 2, TPixelFormat::pf4bit)); }),
-            "only 8 bit color image is allowed.");
+  EXPECT_EQ(
+      MessageOf<EPdfInvalidImageFormat>([&] { creator.CreateIndexedColorArray(TBitmap(2, 2, TPixelFormat::pf4bit)); }),
+      "only 8 bit color image is allowed.");
   TBitmap noPalette(2, 2, TPixelFormat::pf8bit);
   noPalette.SetPalette({});
   EXPECT_EQ(MessageOf<EPdfInvalidImageFormat>([&] { creator.CreateIndexedColorArray(noPalette); }),
@@ -177,7 +178,8 @@ TEST_F(ImagesTest, JpegPicturesAreEmbeddedUnchanged) {
     image->WriteValue(out);
     EXPECT_EQ(out.ToString(), "<<\r\n/Length " + std::to_string(jpeg.size()) +
                                   "\r\n/Filter [/DCTDecode ]\r\n/Type /XObject\r\n/Subtype /Image\r\n/ColorSpace /" +
-                                  (grey ? "DeviceGray" : "DeviceRGB") + "\r\n/Width 449\r\n/Height 350\r\n/BitsPerComponent 8\r\n>>\r\nstream\r\n" +
+                                  (grey ? "DeviceGray" : "DeviceRGB") +
+                                  "\r\n/Width 449\r\n/Height 350\r\n/BitsPerComponent 8\r\n>>\r\nstream\r\n" +
                                   expected + "\nendstream");
     EXPECT_EQ(image->Dictionary().GetArray("Filter")->ElementCount(), 1);
   }
@@ -196,7 +198,8 @@ TEST_F(ImagesTest, ConverterErrors) {
   // An empty JPEG picture: the toolkit's refusal passes through.
   EXPECT_THROW(CreatePdfImage(TJpegImage(), "Pdf-Jpeg"), toolkit::EInvalidGraphicOperation);
   // A JPEG picture copies into a bitmap: RGB pixels.
-  const std::unique_ptr<TPdfImage> decoded = CreatePdfImage(JpegOf(Quadrants(8, 8, TPixelFormat::pf24bit)), "Pdf-Bitmap");
+  const std::unique_ptr<TPdfImage> decoded =
+      CreatePdfImage(JpegOf(Quadrants(8, 8, TPixelFormat::pf24bit)), "Pdf-Bitmap");
   EXPECT_EQ(decoded->Data().Size(), 8 * 8 * 3);
   EXPECT_EQ(decoded->Dictionary().GetName("ColorSpace")->Value(), "DeviceRGB");
 }
@@ -268,10 +271,9 @@ TEST_F(ImagesTest, OnePageWithFourImagesIsReadableAndShowsThePixels) {
                               {what, left + 3 * w / 4, top + 3 * h / 4, g({255, 255, 0}, 226)}};
   };
   std::vector<Probe> probes;
-  for (const auto& set : {quadrantProbes("8-bit", 50, 842 - 720, 160, 120),
-                          quadrantProbes("24-bit", 300, 842 - 720, 160, 120),
-                          quadrantProbes("jpeg", 50, 842 - 550, 449, 350),
-                          quadrantProbes("grey jpeg", 50, 842 - 140, 160, 120, true)})
+  for (const auto& set :
+       {quadrantProbes("8-bit", 50, 842 - 720, 160, 120), quadrantProbes("24-bit", 300, 842 - 720, 160, 120),
+        quadrantProbes("jpeg", 50, 842 - 550, 449, 350), quadrantProbes("grey jpeg", 50, 842 - 140, 160, 120, true)})
     probes.insert(probes.end(), set.begin(), set.end());
   probes.push_back({"blank between", 250, 842 - 660, {255, 255, 255}});
   probes.push_back({"blank right of the grey picture", 300, 842 - 100, {255, 255, 255}});

@@ -54,8 +54,7 @@ TEST_F(OutlineTest, ClosedEntryWritesItsCountNegated) {
   entry.SetTitle("Score");
   entry.SetCount(3);
   const std::string bytes = Saved(doc_);
-  EXPECT_EQ(ObjectText(bytes, 8),
-            "8 0 obj\r\n<<\r\n/Parent 2 0 R\r\n/Count -3\r\n/Title (Score)\r\n>>\r\nendobj\r\n");
+  EXPECT_EQ(ObjectText(bytes, 8), "8 0 obj\r\n<<\r\n/Parent 2 0 R\r\n/Count -3\r\n/Title (Score)\r\n>>\r\nendobj\r\n");
   entry.SetOpened(true);
   EXPECT_NE(ObjectText(Saved(doc_), 8).find("/Count 3\r\n"), std::string::npos);
 }

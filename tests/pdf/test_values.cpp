@@ -6,8 +6,8 @@
 #include "pdf/PdfText.h"
 #include "pdf/PdfTypes.h"
 #include "tests/support/Files.h"
-#include "tests/support/Processes.h"
 #include "tests/support/PdfValueText.h"
+#include "tests/support/Processes.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -232,20 +232,15 @@ std::function<std::unique_ptr<TPdfObject>()> Make(A... args) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ValueSyntax,
     ::testing::Values(
-        SyntaxCase{"Null", Make<TPdfNull>(), "null"},
-        SyntaxCase{"True", Make<TPdfBoolean>(true), "true"},
-        SyntaxCase{"False", Make<TPdfBoolean>(false), "false"},
-        SyntaxCase{"Zero", Make<TPdfNumber>(), "0"},
-        SyntaxCase{"Negative", Make<TPdfNumber>(-12), "-12"},
-        SyntaxCase{"Width", Make<TPdfNumber>(595), "595"},
+        SyntaxCase{"Null", Make<TPdfNull>(), "null"}, SyntaxCase{"True", Make<TPdfBoolean>(true), "true"},
+        SyntaxCase{"False", Make<TPdfBoolean>(false), "false"}, SyntaxCase{"Zero", Make<TPdfNumber>(), "0"},
+        SyntaxCase{"Negative", Make<TPdfNumber>(-12), "-12"}, SyntaxCase{"Width", Make<TPdfNumber>(595), "595"},
         SyntaxCase{"Int32Min", Make<TPdfNumber>(std::numeric_limits<int32_t>::min()), "-2147483648"},
-        SyntaxCase{"RealHalf", Make<TPdfReal>(1.5), "1.5"},
-        SyntaxCase{"RealWhole", Make<TPdfReal>(100.0), "100"},
+        SyntaxCase{"RealHalf", Make<TPdfReal>(1.5), "1.5"}, SyntaxCase{"RealWhole", Make<TPdfReal>(100.0), "100"},
         SyntaxCase{"RealSmall", Make<TPdfReal>(0.001), "0.001"},
         SyntaxCase{"RealNegative", Make<TPdfReal>(-2.75), "-2.75"},
         SyntaxCase{"RealFifteenDigits", Make<TPdfReal>(1.0 / 3.0), "0.333333333333333"},
-        SyntaxCase{"RealNegativeZero", Make<TPdfReal>(-0.0), "0"},
-        SyntaxCase{"TextEmpty", Make<TPdfText>(""s), "()"},
+        SyntaxCase{"RealNegativeZero", Make<TPdfReal>(-0.0), "0"}, SyntaxCase{"TextEmpty", Make<TPdfText>(""s), "()"},
         SyntaxCase{"TextParentheses", Make<TPdfText>("a(b)c\\"s), "(a\\(b\\)c\\\\)"},
         SyntaxCase{"TextUnbalanced", Make<TPdfText>("(("s), "(\\(\\()"},
         SyntaxCase{"TextLineEnd", Make<TPdfText>("a\r\nb"s), "(a\\r\\nb)"},
@@ -267,8 +262,8 @@ bool WithCommaLocale(const std::function<void()>& body) {
   bool switched = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
   if (!switched) {
     const std::string dir = testsupport::MakeTestDir();
-    const auto result = testsupport::RunCommand("localedef -i fr_FR -f UTF-8 " +
-                                                testsupport::QuoteArg(dir + "/fr_FR.UTF-8") + " 2>&1");
+    const auto result =
+        testsupport::RunCommand("localedef -i fr_FR -f UTF-8 " + testsupport::QuoteArg(dir + "/fr_FR.UTF-8") + " 2>&1");
     if (result.ExitCode == 0) {
       setenv("LOCPATH", dir.c_str(), 1);
       switched = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
@@ -307,20 +302,16 @@ TEST_P(FormatRealCases, TruncationRule) { EXPECT_EQ(FormatReal(GetParam().value)
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, FormatRealCases,
-    ::testing::Values(RealCase{"Ten", 10, "10"}, RealCase{"Half", 0.5L, "0.5"},
-                      RealCase{"Quarter", 2.25L, "2.25"}, RealCase{"Third", 1.0L / 3, "0.33"},
-                      RealCase{"AlmostThree", 2.999L, "3"}, RealCase{"EighthUp", 0.125L, "0.13"},
-                      RealCase{"RoundsHalfUp", 12.346L, "12.35"},
-                      RealCase{"NegativeEighth", -0.125L, "-0.12"},
-                      RealCase{"NegativeTowardZero", -1.25L, "-1.24"},
-                      RealCase{"NegativeTruncated", -1.234L, "-1.22"},
-                      RealCase{"TinyNegativeIsZero", -0.004L, "0"},
+    ::testing::Values(RealCase{"Ten", 10, "10"}, RealCase{"Half", 0.5L, "0.5"}, RealCase{"Quarter", 2.25L, "2.25"},
+                      RealCase{"Third", 1.0L / 3, "0.33"}, RealCase{"AlmostThree", 2.999L, "3"},
+                      RealCase{"EighthUp", 0.125L, "0.13"}, RealCase{"RoundsHalfUp", 12.346L, "12.35"},
+                      RealCase{"NegativeEighth", -0.125L, "-0.12"}, RealCase{"NegativeTowardZero", -1.25L, "-1.24"},
+                      RealCase{"NegativeTruncated", -1.234L, "-1.22"}, RealCase{"TinyNegativeIsZero", -0.004L, "0"},
                       RealCase{"SmallNegativeIsZero", -0.006L, "0"}, RealCase{"Zero", 0, "0"},
                       RealCase{"FloatOperand", static_cast<long double>(0.85f * 10), "8.5"},
                       RealCase{"PageHeight", 842, "842"}, RealCase{"Large", 123456.789L, "123456.79"},
                       RealCase{"NotANumber", std::numeric_limits<long double>::quiet_NaN(), "0"},
-                      RealCase{"Infinite", std::numeric_limits<long double>::infinity(),
-                               "92233720368547800"}),
+                      RealCase{"Infinite", std::numeric_limits<long double>::infinity(), "92233720368547800"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PdfArray, SyntaxAndReferences) {
@@ -358,7 +349,8 @@ TEST(PdfArray, LongMixedArraysWriteEveryElementInOrder) {
   for (int i = 0; i < 300; ++i) {
     switch (i % 5) {
       case 0: {
-        const int32_t v = i % 2 == 0 ? std::numeric_limits<int32_t>::min() + i : std::numeric_limits<int32_t>::max() - i;
+        const int32_t v =
+            i % 2 == 0 ? std::numeric_limits<int32_t>::min() + i : std::numeric_limits<int32_t>::max() - i;
         array.AddElement(std::make_unique<TPdfNumber>(v));
         expected += std::to_string(v) + " ";
         break;
@@ -504,8 +496,7 @@ TEST(PdfDictionary, BorrowedDirectValueIsRefusedAndChangesNothing) {
   TPdfDictionary dict;
   TPdfNumber* value = dict.AddElement("Length", std::make_unique<TPdfNumber>(3));
   // Re-adding its own value by reference must neither free nor drop it.
-  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddElement("Length", *value); }),
-            "internal error. wrong object.");
+  EXPECT_EQ(MessageOf<EPdfInvalidValue>([&] { dict.AddElement("Length", *value); }), "internal error. wrong object.");
   EXPECT_EQ(Written(dict), "<<\r\n/Length 3\r\n>>");
 }
 
@@ -607,7 +598,9 @@ TEST(PdfTextHelpers, EscapingMatchesTheByteByByteRuleAtEveryPosition) {
 TEST(PdfTextHelpers, EscapesHexAndHeader) {
   EXPECT_EQ(EscapeText("()\\\r\n\t\b\f"), "\\(\\)\\\\\\r\\n\\t\\b\\f");
   EXPECT_EQ(EscapeText("\x01\x7F\xE9z"), "\x01\x7F\xE9z");
-  EXPECT_EQ(TextToHex("\x00\xFF" "a"s), "00FF61");
+  EXPECT_EQ(TextToHex("\x00\xFF"
+                      "a"s),
+            "00FF61");
   EXPECT_EQ(TextToHex(""), "");
   EXPECT_EQ(UnicodeHeader(), "FEFF001B656E001B");
   EXPECT_EQ(CharacterCount(""), 0);

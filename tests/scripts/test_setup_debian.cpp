@@ -64,12 +64,12 @@ TEST_P(SetupDebianTest, InstallsOnlyWhereItCan) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, SetupDebianTest,
-    ::testing::Values(SetupCase{"Root", "0", false, 0, "apt-get update\napt-get install\n"},
-                      SetupCase{"UserWithSudo", "1000", true, 0, "sudo\napt-get update\nsudo\napt-get install\n"},
-                      SetupCase{"UserWithoutSudo", "1000", false, 1, ""}),
-    [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Users, SetupDebianTest,
+                         ::testing::Values(SetupCase{"Root", "0", false, 0, "apt-get update\napt-get install\n"},
+                                           SetupCase{"UserWithSudo", "1000", true, 0,
+                                                     "sudo\napt-get update\nsudo\napt-get install\n"},
+                                           SetupCase{"UserWithoutSudo", "1000", false, 1, ""}),
+                         [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kestravo

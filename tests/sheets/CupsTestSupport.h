@@ -15,13 +15,13 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,8 +107,8 @@ class TPrivateCupsd {
   // Empty when the scheduler runs; otherwise why it cannot run here.
   std::string Start() {
     if (geteuid() != 0) return "the private scheduler and its PDF backend need root";
-    for (const char* file : {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf",
-                             "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
+    for (const char* file :
+         {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"})
       if (!QFileInfo::exists(QString::fromLatin1(file))) return std::string(file) + " is not installed";
     for (const char* sub : {"/root", "/spool", "/cache", "/state", "/log", "/out", "/pdfspool"})
       QDir().mkpath(QString::fromStdString(dir_ + sub));
@@ -123,7 +123,12 @@ class TPrivateCupsd {
     std::vector<std::string> argv;
     if (ownNamespace) {
       deviceUri_ = "cups-pdf:/";
-      argv = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+      argv = {"/usr/bin/unshare",
+              "--mount",
+              "--propagation",
+              "private",
+              "/bin/sh",
+              "-c",
               "mount --bind " + QuoteArg(dir_ + "/cups-pdf.conf") + " /etc/cups/cups-pdf.conf && " + cupsd};
     } else {
       const std::string instance = "kestravo-test-" + std::to_string(getpid());
@@ -232,13 +237,12 @@ class TPrivateCupsd {
                        "DefaultShared No\n"
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
-    WriteFileBytes(dir_ + "/root/cups-files.conf", "ServerRoot " + dir_ + "/root\nRequestRoot " + dir_ +
-                                                       "/spool\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ +
-                                                       "/state\nAccessLog " + dir_ + "/log/access_log\nErrorLog " +
-                                                       dir_ + "/log/error_log\nPageLog " + dir_ +
-                                                       "/log/page_log\nPrintcap " + dir_ +
-                                                       "/printcap\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                                                       "SystemGroup root\n");
+    WriteFileBytes(dir_ + "/root/cups-files.conf",
+                   "ServerRoot " + dir_ + "/root\nRequestRoot " + dir_ + "/spool\nCacheDir " + dir_ +
+                       "/cache\nStateDir " + dir_ + "/state\nAccessLog " + dir_ + "/log/access_log\nErrorLog " + dir_ +
+                       "/log/error_log\nPageLog " + dir_ + "/log/page_log\nPrintcap " + dir_ +
+                       "/printcap\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                       "SystemGroup root\n");
     WriteFileBytes(dir_ + "/cups-pdf.conf", "Out " + OutDir() + "\nAnonDirName " + OutDir() + "\nSpool " + dir_ +
                                                 "/pdfspool\nLog " + dir_ + "/log\nLogType 7\nGrp root\n");
   }

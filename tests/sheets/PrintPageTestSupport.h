@@ -31,7 +31,7 @@ struct TPdfWord {
 
 struct TPdfPages {
   int Count = 0;
-  QSizeF SizeMm;  // of the first page
+  QSizeF SizeMm;                // of the first page
   std::vector<TPdfWord> Words;  // of the first page
 };
 
@@ -48,7 +48,8 @@ inline TPdfPages ReadPdfPages(const std::string& path) {
   int firstPageEnd = static_cast<int>(text.size());
   while (pagesFound.hasNext()) {
     const auto m = pagesFound.next();
-    if (pages.Count == 0) pages.SizeMm = QSizeF(m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint);
+    if (pages.Count == 0)
+      pages.SizeMm = QSizeF(m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint);
     if (pages.Count == 1) firstPageEnd = static_cast<int>(m.capturedStart());
     ++pages.Count;
   }
@@ -57,9 +58,9 @@ inline TPdfPages ReadPdfPages(const std::string& path) {
     const auto m = words.next();
     const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
     const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
-    pages.Words.push_back({QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText(),
-                           QRectF(x0 * kMmPerPoint, y0 * kMmPerPoint, (x1 - x0) * kMmPerPoint,
-                                  (y1 - y0) * kMmPerPoint)});
+    pages.Words.push_back(
+        {QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText(),
+         QRectF(x0 * kMmPerPoint, y0 * kMmPerPoint, (x1 - x0) * kMmPerPoint, (y1 - y0) * kMmPerPoint)});
   }
   return pages;
 }
@@ -127,8 +128,8 @@ inline TImageDifference CompareImages(const QImage& a, const QImage& b) {
 // Fraction of pixels in a box (millimetres) whose darkest channel is below threshold.
 inline double DarkFractionMm(const QImage& page, const QRectF& mm, int threshold = 128) {
   const double px = page.width() / 210.0;
-  const QRect box = QRectF(mm.left() * px, mm.top() * px, mm.width() * px, mm.height() * px).toAlignedRect() &
-                    page.rect();
+  const QRect box =
+      QRectF(mm.left() * px, mm.top() * px, mm.width() * px, mm.height() * px).toAlignedRect() & page.rect();
   if (box.isEmpty()) return 0;
   long dark = 0;
   for (int y = box.top(); y <= box.bottom(); ++y)

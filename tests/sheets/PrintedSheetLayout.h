@@ -82,8 +82,9 @@ inline constexpr double kChartHolder[] = {42.3, 47.4, 118.8, 92.6};
 inline constexpr double kBanner[] = {40.2, 241.3, 123.0, 23.5};
 inline constexpr double kTradeMark[] = {156.1, 244.5, 28.3, 9.8};
 
-
-inline QRectF PageBoxOf(const double (&box)[4]) { return QRectF(box[0], box[1], box[2], box[3]).translated(10.0, 10.0); }
+inline QRectF PageBoxOf(const double (&box)[4]) {
+  return QRectF(box[0], box[1], box[2], box[3]).translated(10.0, 10.0);
+}
 
 // The two credit lines, whose texts are the program's own choice.
 inline constexpr double kCreditLine[] = {14.8, 264.3, 173.8, 5.0};
@@ -104,7 +105,8 @@ inline void ExpectInkAsDesigned(const QImage& page, const std::string& what) {
       painter.fillRect(QRectF(grown.left() * px, grown.top() * px, grown.width() * px, grown.height() * px), Qt::white);
     };
     for (const TPrintedLabel& label : PrintedSheetLabels()) allow(label.PageBox());
-    for (const auto* box : {&kOliveStrip, &kGoldStrip, &kChartHolder, &kBanner, &kTradeMark, &kCreditLine, &kVersionLine})
+    for (const auto* box :
+         {&kOliveStrip, &kGoldStrip, &kChartHolder, &kBanner, &kTradeMark, &kCreditLine, &kVersionLine})
       allow(PageBoxOf(*box));
   }
   for (const TPrintedLabel& label : PrintedSheetLabels())

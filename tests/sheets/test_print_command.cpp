@@ -7,12 +7,12 @@
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 
-#include "widgets/Clipboard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/CupsTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
+#include "widgets/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,12 +47,9 @@ struct TChartLook {
 };
 
 TChartLook LookOf(kestravo::widgets::TScoreChart& chart) {
-  return {chart.grab().toImage(),
-          chart.BackImage().convertToFormat(QImage::Format_ARGB32),
-          chart.Series(0).Points(),
-          chart.PanelColor(),
-          chart.TitleFontColor(),
-          chart.TitleBandColor(),
+  return {chart.grab().toImage(),      chart.BackImage().convertToFormat(QImage::Format_ARGB32),
+          chart.Series(0).Points(),    chart.PanelColor(),
+          chart.TitleFontColor(),      chart.TitleBandColor(),
           chart.BottomAxisLabelColor()};
 }
 
@@ -305,7 +302,7 @@ TEST_F(PrintCommand, RefusalsSayWhyInFrenchWithOnePeriod) {
     ADD_FAILURE() << "an absent queue took the job";
   } catch (const toolkit::Exception& e) {
     EXPECT_EQ(e.Message(), toolkit::Utf8ToAnsi("Impression impossible sur l'imprimante Absente : "
-                                                "l'imprimante est introuvable."));
+                                               "l'imprimante est introuvable."));
   }
   cupsd.Stop();
 }

@@ -7,9 +7,9 @@
 #include "sheets/Impression.h"
 
 #include "tests/sheets/PrintPageTestSupport.h"
+#include "tests/support/Files.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
-#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ struct TRecordsReport {
   explicit TRecordsReport(int records, bool printIfEmpty) {
     report.PrintIfEmpty = printIfEmpty;
     report.ReportTitle = QStringLiteral(" Aperçu avant impression");
-    auto& label = report.DetailBand().Add(std::make_unique<kestravo::sheets::TQRLabel>(QStringLiteral("Record"), QRectF(20, 20, 60, 6)));
+    auto& label = report.DetailBand().Add(
+        std::make_unique<kestravo::sheets::TQRLabel>(QStringLiteral("Record"), QRectF(20, 20, 60, 6)));
     report.OnNeedData = [this, records, &label](QObject&, bool& moreData) {
       flags.push_back(moreData);
       moreData = calls < records;

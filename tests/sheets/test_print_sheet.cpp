@@ -5,12 +5,12 @@
 
 #include "sheets/Impression.h"
 
-#include "widgets/Clipboard.h"
-#include "widgets/Pictures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
+#include "widgets/Clipboard.h"
+#include "widgets/Pictures.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,7 +70,7 @@ class PrintedSheet : public TMainWindowFixture {
   // the surname and first-name boxes stay white.
   static void ExpectIdentityInsideItsBoxes(const QImage& page, const std::string& what) {
     const QRectF gaps[] = {
-        OnPage(QRectF(88.0, 23.0, 28.2, 11.7)),  // between the captions and the values
+        OnPage(QRectF(88.0, 23.0, 28.2, 11.7)),   // between the captions and the values
         OnPage(QRectF(116.4, 28.45, 53.2, 0.8)),  // below QRLabel2
         OnPage(QRectF(116.4, 34.85, 53.2, 0.7)),  // below QRLabel3
         OnPage(QRectF(169.8, 23.0, 18.0, 11.7)),  // right of the values
@@ -94,10 +94,13 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
 
   // The values of a fresh start: hypertension "oui", score 1, risk 1,3.
   const std::map<std::string, QString> values = {
-      {"QRLabel2", "AURICULAIRE"}, {"QRLabel3", "Guillaume"}, {"QRLabel4", "18/05/1965"},
-      {"QRLabel5", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
-      {"QRLabel35", "0"}, {"QRLabel29", "1"}, {"QRLabel30", "0"}, {"QRLabel31", "0"}, {"QRLabel28", "0"},
-      {"QRLabel18", "0"}, {"QRLabel10", "0"}, {"QRLabel12", "0"}, {"QRLabel8", "1"}, {"QRLabel39", "1,3"},
+      {"QRLabel2", "AURICULAIRE"}, {"QRLabel3", "Guillaume"},
+      {"QRLabel4", "18/05/1965"},  {"QRLabel5", QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))},
+      {"QRLabel35", "0"},          {"QRLabel29", "1"},
+      {"QRLabel30", "0"},          {"QRLabel31", "0"},
+      {"QRLabel28", "0"},          {"QRLabel18", "0"},
+      {"QRLabel10", "0"},          {"QRLabel12", "0"},
+      {"QRLabel8", "1"},           {"QRLabel39", "1,3"},
   };
   EXPECT_EQ(source.Examen, values.at("QRLabel5"));
 
@@ -146,8 +149,8 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   ASSERT_NEAR(page.width(), 827, 1);
   ASSERT_NEAR(page.height(), 1169, 1);
   page.save(QString::fromStdString(dir + "/fresh-start.png"));
-  EXPECT_TRUE(NearColor(PixelAtMm(page, 10 + 6.9, 10 + 115), 77, 77, 57, 3));    // olive strip
-  EXPECT_TRUE(NearColor(PixelAtMm(page, 10 + 6.9, 10 + 255), 255, 209, 87, 3));  // gold strip
+  EXPECT_TRUE(NearColor(PixelAtMm(page, 10 + 6.9, 10 + 115), 77, 77, 57, 3));       // olive strip
+  EXPECT_TRUE(NearColor(PixelAtMm(page, 10 + 6.9, 10 + 255), 255, 209, 87, 3));     // gold strip
   EXPECT_TRUE(NearColor(PixelAtMm(page, 10 + 6.9, 10 + 231.9), 255, 255, 255, 3));  // 1.8 mm apart
   // No olive panel, no grey disc: white where the bars are not.
   EXPECT_LT(FractionMm(page, chart, [](QRgb c) { return NearColor(c, 77, 77, 57, 20); }), 0.002);
@@ -190,8 +193,8 @@ TEST_F(PrintedSheet, PicturesPrintInTheirProportions) {
   };
   const QRect bannerBox = pixels(OnPage(Box("QRImage2")));
   ASSERT_EQ(bannerBox.size(), QSize(465, 89));
-  const QRect design = InkOnWhite(kestravo::widgets::OnWhite(RenderPicture(kestravo::widgets::TPicture::Banner)),
-                                  QRect(0, 0, 465, 59));
+  const QRect design =
+      InkOnWhite(kestravo::widgets::OnWhite(RenderPicture(kestravo::widgets::TPicture::Banner)), QRect(0, 0, 465, 59));
   // Around the box, short of the sign on its right and of the credit line
   // that overlaps the box's last rows.
   const QRect letters = InkOnWhite(page, bannerBox.adjusted(-10, -10, -40, -4));
@@ -251,12 +254,18 @@ TEST_F(PrintedSheet, HostileIdentityPrintsAsTypedWithoutCrash) {
   };
   const QString longWithSpaces = QStringLiteral("LONGUEUR EXTREME ").repeated(30).left(500);
   const std::vector<TCase> cases = {
-      {"punctuation", QStringLiteral("O'BRIEN (Jr.) \\ 100 % %s %n"), QStringLiteral("Zo\u00e9\\Anne (dite) 50%"),
+      {"punctuation",
+       QStringLiteral("O'BRIEN (Jr.) \\ 100 % %s %n"),
+       QStringLiteral("Zo\u00e9\\Anne (dite) 50%"),
        {QStringLiteral("O'BRIEN"), QStringLiteral("(Jr.)"), QStringLiteral("\\"), QStringLiteral("%")}},
-      {"outside Windows-1252", QStringLiteral("DVO\u0158\u00c1K \u0141UKASZ"), QStringLiteral("Nguy\u1ec5n"),
+      {"outside Windows-1252",
+       QStringLiteral("DVO\u0158\u00c1K \u0141UKASZ"),
+       QStringLiteral("Nguy\u1ec5n"),
        {QStringLiteral("DVO\u0158\u00c1K"), QStringLiteral("\u0141UKASZ"), QStringLiteral("Nguy\u1ec5n")}},
       {"right to left", QStringLiteral("\u05db\u05d4\u05df"), QStringLiteral("\u0645\u062d\u0645\u062f"), {}},
-      {"emoji", QStringLiteral("\U0001F600 MARTIN \U0001FAC0"), QStringLiteral("Jean \U0001F44D"),
+      {"emoji",
+       QStringLiteral("\U0001F600 MARTIN \U0001FAC0"),
+       QStringLiteral("Jean \U0001F44D"),
        {QStringLiteral("MARTIN")}},
       {"500 characters without a space", QString(500, QLatin1Char('W')), QString(500, QChar(0x00C9)), {}},
       {"500 characters with spaces", longWithSpaces, longWithSpaces, {QStringLiteral("LONGUEUR")}},
@@ -269,8 +278,7 @@ TEST_F(PrintedSheet, HostileIdentityPrintsAsTypedWithoutCrash) {
     const TPdfPages pages = ReadPdfPages(pdf);
     ASSERT_EQ(pages.Count, 1);
     const QRectF identity = OnPage(QRectF(116.1, 22.7, 53.8, 12.3));
-    for (const QString& word : c.Readable)
-      EXPECT_FALSE(WordsIn(pages, word, identity).empty()) << word.toStdString();
+    for (const QString& word : c.Readable) EXPECT_FALSE(WordsIn(pages, word, identity).empty()) << word.toStdString();
     const QImage page = RenderPdfToImage(pdf, 300);
     page.copy(QRect(1000, 370, 1200, 190)).save(QString::fromStdString(dir + "/" + c.Name + ".png"));
     EXPECT_GT(DarkFractionMm(page, OnPage(Box("QRLabel2")), 200), 0.01) << "nothing drawn";

@@ -1,11 +1,11 @@
 #include "tests/support/ChildProcess.h"
 
-#include <cerrno>
-#include <cstring>
-#include <exception>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 
 namespace kestravo::testsupport {
 

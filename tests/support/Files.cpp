@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kestravo::testsupport {
 
@@ -54,7 +54,8 @@ std::string MakeTestDir() {
         other.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
       continue;
     const long pid = std::strtol(other.c_str() + prefix.size(), nullptr, 10);
-    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      fs::remove_all(entry.path(), ignored);
   }
   fs::path dir = base / (prefix + std::to_string(::getpid()));
   fs::remove_all(dir);

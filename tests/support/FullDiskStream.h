@@ -17,7 +17,9 @@ class TFullDiskStream : public toolkit::TStream {
     if (count > budget_) {
       if (budget_ > 0) target_.WriteBuffer(buffer, budget_);
       budget_ = 0;
-      throw toolkit::EWriteError("Erreur d'\xE9" "criture dans le flux");
+      throw toolkit::EWriteError(
+          "Erreur d'\xE9"
+          "criture dans le flux");
     }
     budget_ -= count;
     return target_.Write(buffer, count);

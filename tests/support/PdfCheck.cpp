@@ -18,14 +18,17 @@ std::string CheckPdfStructure(std::string_view bytes) {
   size_t p = sx + 11;
   size_t xrefAt = 0;
   if (p >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[p]))) return "no startxref number";
-  while (p < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[p]))) xrefAt = xrefAt * 10 + (bytes[p++] - '0');
-  if (bytes.substr(p, 2) != "\r\n" || p + 2 + eof.size() != bytes.size()) return "startxref number not followed by \\r\\n%%EOF";
+  while (p < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[p])))
+    xrefAt = xrefAt * 10 + (bytes[p++] - '0');
+  if (bytes.substr(p, 2) != "\r\n" || p + 2 + eof.size() != bytes.size())
+    return "startxref number not followed by \\r\\n%%EOF";
   if (xrefAt >= bytes.size() || bytes.substr(xrefAt, 6) != "xref\r\n") return "startxref does not point at xref";
   size_t q = xrefAt + 6;
   if (bytes.substr(q, 2) != "0 ") return "xref subsection does not start at 0";
   q += 2;
   size_t count = 0;
-  while (q < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[q]))) count = count * 10 + (bytes[q++] - '0');
+  while (q < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[q])))
+    count = count * 10 + (bytes[q++] - '0');
   if (bytes.substr(q, 2) != "\r\n") return "bad xref subsection header";
   q += 2;
   static const std::regex entry("^(\\d{10}) (\\d{5}) ([nf])\r\n$");
@@ -48,7 +51,8 @@ std::string CheckPdfStructure(std::string_view bytes) {
   if (bytes.substr(q, 9) != "trailer\r\n") return "no trailer after the xref entries";
   const size_t sizeAt = bytes.find("/Size ", q);
   if (sizeAt == std::string_view::npos || sizeAt > sx) return "trailer has no Size";
-  if (std::stoull(std::string(bytes.substr(sizeAt + 6, 12))) != count) return "trailer Size differs from the entry count";
+  if (std::stoull(std::string(bytes.substr(sizeAt + 6, 12))) != count)
+    return "trailer Size differs from the entry count";
   return {};
 }
 
@@ -63,13 +67,14 @@ std::string CheckPdfStructure(std::string_view bytes) {
     return ::testing::AssertionFailure() << path << ": " << problem;
   const CommandResult qpdf = RunCommand("qpdf --check " + QuoteArg(path));
   if (qpdf.ExitCode != 0)
-    return ::testing::AssertionFailure() << "qpdf --check " << path << " exited " << qpdf.ExitCode << ":\n" << qpdf.Output;
+    return ::testing::AssertionFailure() << "qpdf --check " << path << " exited " << qpdf.ExitCode << ":\n"
+                                         << qpdf.Output;
   return ::testing::AssertionSuccess();
 }
 
 std::string PdfToText(const std::string& path, bool layout) {
-  const CommandResult r = RunCommand(std::string("pdftotext -q -enc UTF-8 ") + (layout ? "-layout " : "") +
-                                     QuoteArg(path) + " -");
+  const CommandResult r =
+      RunCommand(std::string("pdftotext -q -enc UTF-8 ") + (layout ? "-layout " : "") + QuoteArg(path) + " -");
   return r.Output;
 }
 

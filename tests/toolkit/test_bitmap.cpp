@@ -1,5 +1,5 @@
-#include "toolkit/Graphics.h"
 #include "tests/support/Files.h"
+#include "toolkit/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ void ExpectPixelsEqual(const TBitmap& a, const TBitmap& b) {
     }
 }
 
-const PF kAllFormats[] = {PF::pfDevice, PF::pf1bit, PF::pf4bit, PF::pf8bit,
+const PF kAllFormats[] = {PF::pfDevice, PF::pf1bit,  PF::pf4bit,  PF::pf8bit,
                           PF::pf15bit,  PF::pf16bit, PF::pf24bit, PF::pf32bit};
 
 }  // namespace
@@ -95,9 +95,9 @@ TEST(Bitmap, RowsArePaddedToFourBytes) {
     int32_t Width;
     int32_t Bytes;
   };
-  const Row rows[] = {{PF::pf1bit, 1, 4},   {PF::pf1bit, 33, 8},  {PF::pf4bit, 3, 4},    {PF::pf4bit, 9, 8},
-                      {PF::pf8bit, 3, 4},   {PF::pf8bit, 4, 4},   {PF::pf8bit, 5, 8},    {PF::pf15bit, 3, 8},
-                      {PF::pf16bit, 2, 4},  {PF::pf24bit, 3, 12}, {PF::pf24bit, 1, 4},   {PF::pf24bit, 449, 1348},
+  const Row rows[] = {{PF::pf1bit, 1, 4},   {PF::pf1bit, 33, 8},   {PF::pf4bit, 3, 4},  {PF::pf4bit, 9, 8},
+                      {PF::pf8bit, 3, 4},   {PF::pf8bit, 4, 4},    {PF::pf8bit, 5, 8},  {PF::pf15bit, 3, 8},
+                      {PF::pf16bit, 2, 4},  {PF::pf24bit, 3, 12},  {PF::pf24bit, 1, 4}, {PF::pf24bit, 449, 1348},
                       {PF::pf32bit, 3, 12}, {PF::pfDevice, 3, 12}, {PF::pf24bit, 0, 0}};
   for (const Row& r : rows) {
     TBitmap b(r.Width, 2, r.Format);
@@ -265,9 +265,9 @@ TEST(Bitmap, BmpLayoutOnDisk) {
   b.SetPixel(0, 0, {255, 0, 0});  // top left
   const std::vector<uint8_t> bytes = SaveBytes(b);
   ASSERT_EQ(bytes.size(), 54u + 2 * 12);
-  EXPECT_EQ(bytes[10], 54);   // pixel data offset
-  EXPECT_EQ(bytes[22], 2);    // positive height: bottom-up
-  EXPECT_EQ(bytes[28], 24);   // bits per pixel
+  EXPECT_EQ(bytes[10], 54);  // pixel data offset
+  EXPECT_EQ(bytes[22], 2);   // positive height: bottom-up
+  EXPECT_EQ(bytes[28], 24);  // bits per pixel
   // The top row is the last row of the file, blue, green, red.
   EXPECT_EQ(bytes[54 + 12 + 0], 0);
   EXPECT_EQ(bytes[54 + 12 + 2], 255);
@@ -294,7 +294,8 @@ TEST(Bitmap, LoadsTopDownCoreAndBitfieldFiles) {
     Put16(core, 20, 2);
     Put16(core, 22, 1);
     Put16(core, 24, 1);
-    for (int i = 0; i < 2; ++i) std::copy(info.begin() + 54 + 4 * i, info.begin() + 57 + 4 * i, core.begin() + 26 + 3 * i);
+    for (int i = 0; i < 2; ++i)
+      std::copy(info.begin() + 54 + 4 * i, info.begin() + 57 + 4 * i, core.begin() + 26 + 3 * i);
     Put32(core, 10, static_cast<uint32_t>(core.size()));
     core.insert(core.end(), info.begin() + 62, info.end());
     const TBitmap loaded = LoadBmp(core);
@@ -330,25 +331,42 @@ TEST(Bitmap, RejectsBmpFilesThatLie) {
   const Case cases[] = {
       {"empty", {}, [](auto& v) { v.clear(); }, "fichier trop court"},
       {"not a bmp", good24, [](auto& v) { v[0] = 'P'; }, "signature"},
-      {"truncated pixels", good24, [](auto& v) { v.resize(v.size() - 1); }, "donn\xE9" "es tronqu\xE9" "es"},
-      {"height larger than the data", good24, [](auto& v) { Put32(v, 22, 3); }, "donn\xE9" "es tronqu\xE9" "es"},
+      {"truncated pixels", good24, [](auto& v) { v.resize(v.size() - 1); },
+       "donn\xE9"
+       "es tronqu\xE9"
+       "es"},
+      {"height larger than the data", good24, [](auto& v) { Put32(v, 22, 3); },
+       "donn\xE9"
+       "es tronqu\xE9"
+       "es"},
       {"huge width", good24, [](auto& v) { Put32(v, 18, 0x7FFFFFFF); }, "dimensions"},
       {"zero width", good24, [](auto& v) { Put32(v, 18, 0); }, "dimensions"},
       {"zero height", good24, [](auto& v) { Put32(v, 22, 0); }, "dimensions"},
       {"two planes", good24, [](auto& v) { Put16(v, 26, 2); }, "plans"},
       {"7 bits per pixel", good24, [](auto& v) { Put16(v, 28, 7); }, "bits par pixel"},
       {"rle8 on 24 bits", good24, [](auto& v) { Put32(v, 30, 1); }, "RLE8 avec 24 bits"},
-      {"rle without its size", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 0); }, "taille des donn\xE9" "es RLE"},
-      {"rle size beyond the file", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 9); }, "donn\xE9" "es tronqu\xE9" "es"},
-      {"rle top-down", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 22, static_cast<uint32_t>(-2)); }, "hauteur n\xE9gative"},
+      {"rle without its size", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 0); },
+       "taille des donn\xE9"
+       "es RLE"},
+      {"rle size beyond the file", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 34, 9); },
+       "donn\xE9"
+       "es tronqu\xE9"
+       "es"},
+      {"rle top-down", good8, [](auto& v) { Put32(v, 30, 1), Put32(v, 22, static_cast<uint32_t>(-2)); },
+       "hauteur n\xE9gative"},
       {"unknown compression", good24, [](auto& v) { Put32(v, 30, 4); }, "compression 4"},
       {"bit fields on 24 bits", good24, [](auto& v) { Put32(v, 30, 3); }, "champs de bits"},
       {"unknown header size", good24, [](auto& v) { Put32(v, 14, 64); }, "en-t\xEAte"},
       {"header cut", good24, [](auto& v) { v.resize(30); }, "en-t\xEAte tronqu\xE9"},
       {"palette larger than the depth", good8, [](auto& v) { Put32(v, 46, 257); }, "palette de 257"},
-      {"palette beyond the file", good8, [](auto& v) { v.resize(54 + 100); }, "palette tronqu\xE9" "e"},
+      {"palette beyond the file", good8, [](auto& v) { v.resize(54 + 100); },
+       "palette tronqu\xE9"
+       "e"},
       {"pixels inside the header", good8, [](auto& v) { Put32(v, 10, 60); }, "commencent dans l'en-t\xEAte"},
-      {"offset beyond the file", good24, [](auto& v) { Put32(v, 10, 0xFFFFFFF0u); }, "donn\xE9" "es tronqu\xE9" "es"},
+      {"offset beyond the file", good24, [](auto& v) { Put32(v, 10, 0xFFFFFFF0u); },
+       "donn\xE9"
+       "es tronqu\xE9"
+       "es"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -411,8 +429,14 @@ TEST(Bitmap, LoadsRunLengthCodedFiles) {
       {"run past the padded row end", {4, 1, 1, 1}, "hors de l'image"},
       {"rows beyond the top", {0, 0, 0, 0, 0, 0, 1, 1}, "hors de l'image"},
       {"move beyond the picture", {0, 2, 9, 0}, "hors de l'image"},
-      {"absolute run cut", {0, 4, 1, 2}, "RLE tronqu\xE9" "es"},
-      {"move cut", {0, 2, 1}, "RLE tronqu\xE9" "es"},
+      {"absolute run cut",
+       {0, 4, 1, 2},
+       "RLE tronqu\xE9"
+       "es"},
+      {"move cut",
+       {0, 2, 1},
+       "RLE tronqu\xE9"
+       "es"},
   };
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.Name);
@@ -441,7 +465,10 @@ TEST(Bitmap, SavingIntoAMissingFolderNamesTheFile) {
     TBitmap(2, 2).SaveToFile(path);
     FAIL() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
+    EXPECT_EQ(e.Message(),
+              "Impossible de cr\xE9"
+              "er le fichier " +
+                  path);
   }
   // Saving over an existing file replaces it whole and leaves nothing beside it.
   ts::WriteFileBytes(dir + "/b.bmp", "old");

@@ -43,11 +43,10 @@ TEST_F(CodePage, MapsTheWindows1252SpecificBlock) {
     char16_t unicode;
   };
   const Row rows[] = {
-      {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x83, 0x0192}, {0x85, 0x2026},
-      {0x8A, 0x0160}, {0x8C, 0x0152}, {0x8D, 0x008D}, {0x8E, 0x017D}, {0x8F, 0x008F},
-      {0x90, 0x0090}, {0x92, 0x2019}, {0x96, 0x2013}, {0x97, 0x2014}, {0x99, 0x2122},
-      {0x9C, 0x0153}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
-      {0xFF, 0x00FF}, {0x41, 0x0041},
+      {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x83, 0x0192}, {0x85, 0x2026}, {0x8A, 0x0160},
+      {0x8C, 0x0152}, {0x8D, 0x008D}, {0x8E, 0x017D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x92, 0x2019},
+      {0x96, 0x2013}, {0x97, 0x2014}, {0x99, 0x2122}, {0x9C, 0x0153}, {0x9D, 0x009D}, {0x9F, 0x0178},
+      {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}, {0x41, 0x0041},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.byte);
@@ -102,7 +101,9 @@ TEST_F(CodePage, AgreesWithIcusWindows1252ConverterOnEveryByteAndCharacter) {
   }
   EXPECT_EQ(held, 255);  // every byte but 0, which the loop leaves out
   // The two that once traded places.
-  EXPECT_EQ(Utf8ToAnsi("Miloš žena"), "Milo\x9A \x9E" "ena");
+  EXPECT_EQ(Utf8ToAnsi("Miloš žena"),
+            "Milo\x9A \x9E"
+            "ena");
 }
 
 TEST_F(CodePage, EveryWindows1252CharacterStaysByteForByteBesideAForeignRun) {
@@ -135,7 +136,9 @@ TEST_F(CodePage, NamesInEveryScriptReachThePageAsPlainLatin) {
       {"Hangul", "김민준", "gimminjun"},
       {"Thai", "สมชาย", "smchay"},
       {"Japanese kanji", "亜", "ya"},
-      {"Latin Extended-A", "Łódź Erdős Ștefan Țepeș", "L\xF3" "dz Erdos Stefan Tepes"},
+      {"Latin Extended-A", "Łódź Erdős Ștefan Țepeș",
+       "L\xF3"
+       "dz Erdos Stefan Tepes"},
       {"Latin Extended-B", "Ǻngström ǽ", "Angstr\xF6m ae"},
       {"ligature ij", "ĳs", "ijs"},
       // The Windows-1252 letters around a run stay as typed.
@@ -149,13 +152,17 @@ TEST_F(CodePage, NamesInEveryScriptReachThePageAsPlainLatin) {
       {"decomposed double acute", "ő", "o"},
       {"mark without composition: the letter stands for it", "x́", "x"},
       {"mark with no letter", "́a", "?a"},
-      {"narrow no-break space groups thousands", "12 000", "12\xA0" "000"},
+      {"narrow no-break space groups thousands", "12 000",
+       "12\xA0"
+       "000"},
       // Nothing Latin to give: one "?" for each character seen.
       {"emoji", "a😀b", "a?b"},
       {"emoji sequences", "❤️ 👨‍👩‍👧 🇫🇷 👍🏽", "? ? ? ?"},
       {"isolates around right-to-left text draw nothing", "⁧محمد⁩ Ali", "mhmd Ali"},
       // Malformed UTF-8: each broken sequence is one "?", never dropped.
-      {"malformed UTF-8", "a\xFF\xC3(b", "a??" "(b"},
+      {"malformed UTF-8", "a\xFF\xC3(b",
+       "a??"
+       "(b"},
       {"truncated sequence", "x\xE2\x82", "x?"},
       {"overlong encoding", "\xC0\xAF", "??"},
       {"malformed among Cyrillic", "Ива\xFFнов", "Iva?nov"},
@@ -183,8 +190,7 @@ TEST_F(CodePage, WithoutATransliteratorWhatThePageLacksBecomesAQuestionMark) {
 
   const std::unique_ptr<icu::Transliterator> latin = CreateLatinTransliterator();
   ASSERT_NE(latin, nullptr);
-  EXPECT_EQ(Utf16ToAnsiWith(u"Dvo\u0159\u00E1k \u0418\u0432\u0430\u043D\u043E\u0432", latin.get()),
-            "Dvor\xE1k Ivanov");
+  EXPECT_EQ(Utf16ToAnsiWith(u"Dvo\u0159\u00E1k \u0418\u0432\u0430\u043D\u043E\u0432", latin.get()), "Dvor\xE1k Ivanov");
 }
 
 TEST_F(CodePage, ThreadsConvertingAtOnceShareOneTransliterator) {
@@ -208,7 +214,10 @@ TEST_F(CodePage, ShiftJisDetectsAndConvertsDoubleByteCharacters) {
   EXPECT_FALSE(IsDBCSLeadByte(0xA1));  // half-width katakana is one byte
 
   const std::string ansi = Utf8ToAnsi("亜A日本");
-  EXPECT_EQ(ansi, "\x88\x9F" "A" "\x93\xFA\x96\x7B");
+  EXPECT_EQ(ansi,
+            "\x88\x9F"
+            "A"
+            "\x93\xFA\x96\x7B");
   EXPECT_EQ(AnsiToUtf16(ansi), u"亜A日本");
   EXPECT_EQ(AnsiToUtf8(ansi), "亜A日本");
   // A lead byte at the very end has no trail byte.

@@ -121,11 +121,8 @@ TEST(Format, DateToStrUsesTheShortFormatAndTheDateSeparator) {
     const char* text;
   };
   const Row rows[] = {
-      {"dd/mm/yyyy", '/', "05/03/2026"},
-      {"dd/mm/yyyy", ' ', "05 03 2026"},
-      {"dd/mm/yyyy", '.', "05.03.2026"},
-      {"d/m/yy", '/', "5/3/26"},
-      {"yyyy/mm/dd", '-', "2026-03-05"},
+      {"dd/mm/yyyy", '/', "05/03/2026"}, {"dd/mm/yyyy", ' ', "05 03 2026"}, {"dd/mm/yyyy", '.', "05.03.2026"},
+      {"d/m/yy", '/', "5/3/26"},         {"yyyy/mm/dd", '-', "2026-03-05"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

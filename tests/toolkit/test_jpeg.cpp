@@ -1,15 +1,15 @@
-#include "toolkit/Graphics.h"
 #include "tests/support/Files.h"
+#include "toolkit/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <jpeglib.h>
 #include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <jpeglib.h>
 #include <memory>
 #include <stdexcept>
 
@@ -202,7 +202,10 @@ TEST(Jpeg, BadInputRaisesAClearError) {
     const char* Reason;  // part of the message
   };
   const Case cases[] = {
-      {"no bytes", {}, "aucune donn\xE9" "e"},
+      {"no bytes",
+       {},
+       "aucune donn\xE9"
+       "e"},
       {"a BMP file", {'B', 'M', 0, 0, 0, 0}, "(FF D8) est absent"},
       {"start marker only", {0xFF, 0xD8}, "tronqu\xE9"},
       {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 100), "no image"},

@@ -2,24 +2,24 @@
 // and owner, through either temporary file, and into the process's own
 // descriptors where they stand.
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 #include "toolkit/Exception.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/SafeFile.h"
 #include "toolkit/Stream.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace kestravo::toolkit;
@@ -71,9 +71,9 @@ const std::string kNew = "%PDF-1.2 a whole new file, written in pieces of seven 
 TEST(SafeFile, ReplacesWholeKeepingModeAndOwnerWithEveryTemporary) {
   const bool root = ::geteuid() == 0;
   const mode_t mask = ::umask(027);
-  for (const auto& [kind, name] : {std::pair{TTemporaryFiles::tfAnonymous, "anonymous"},
-                                   std::pair{TTemporaryFiles::tfNamed, "named"},
-                                   std::pair{TTemporaryFiles::tfAnonymousUnnamed, "anonymous, not named"}}) {
+  for (const auto& [kind, name] :
+       {std::pair{TTemporaryFiles::tfAnonymous, "anonymous"}, std::pair{TTemporaryFiles::tfNamed, "named"},
+        std::pair{TTemporaryFiles::tfAnonymousUnnamed, "anonymous, not named"}}) {
     SCOPED_TRACE(name);
     const TTemporaries temporaries(kind);
     const std::string dir = ts::MakeTestDir();
@@ -98,11 +98,15 @@ TEST(SafeFile, ReplacesWholeKeepingModeAndOwnerWithEveryTemporary) {
       try {
         SaveFileSafely(target, [](TStream& file) {
           file.WriteString("%PDF-1.2 half");
-          throw EWriteError("Erreur d'\xE9" "criture dans le flux");
+          throw EWriteError(
+              "Erreur d'\xE9"
+              "criture dans le flux");
         });
         ADD_FAILURE() << "no exception";
       } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Erreur d'\xE9" "criture dans le flux");
+        EXPECT_EQ(e.Message(),
+                  "Erreur d'\xE9"
+                  "criture dans le flux");
       }
       EXPECT_EQ(ts::ReadFileBytes(old), kOld);
       EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"nouveau.pdf", "patient.pdf"}));
@@ -200,7 +204,10 @@ TEST(SafeFile, OwnDescriptorsAreWrittenWhereTheyStand) {
       SaveFileSafely(name, Writes(kNew));
       ADD_FAILURE() << "no exception for " << name;
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + name);
+      EXPECT_EQ(e.Message(),
+                "Impossible de cr\xE9"
+                "er le fichier " +
+                    name);
     }
   }
   ::close(readOnly);

@@ -1,18 +1,18 @@
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 #include "toolkit/ClassRegistry.h"
 #include "toolkit/Exception.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Stream.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace kestravo::toolkit;
@@ -42,7 +42,10 @@ TEST(Streams, MemoryStreamKeepsEveryByteThroughGrowthGapsAndResizes) {
   std::string expected = "abc";
   for (int i = 0; i < 200; ++i) {  // many growths, each keeping what was there
     const std::string piece(static_cast<size_t>(i % 7 + 1), static_cast<char>('A' + i % 26));
-    if (i % 2 == 0) s.Append(piece); else s.WriteString(piece);
+    if (i % 2 == 0)
+      s.Append(piece);
+    else
+      s.WriteString(piece);
     expected += piece;
   }
   EXPECT_EQ(s.ToString(), expected);
@@ -102,7 +105,10 @@ TEST(Streams, FileStreamCreationFailureNamesTheFile) {
     TFileStream f(path, TFileMode::fmCreate);
     FAIL() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + path);
+    EXPECT_EQ(e.Message(),
+              "Impossible de cr\xE9"
+              "er le fichier " +
+                  path);
     EXPECT_STREQ(e.what(), e.Message().c_str());
   }
   EXPECT_THROW(TFileStream(path, TFileMode::fmOpenRead), EFOpenError);
@@ -119,13 +125,15 @@ TEST(Streams, NewFilesFollowTheUmaskForEveryUser) {
   };
   const std::vector<Writer> writers = {
       {"stream", [](const std::string& path) { TFileStream(path, TFileMode::fmCreate).WriteString("x"); }},
-      {"memory", [](const std::string& path) {
+      {"memory",
+       [](const std::string& path) {
          TMemoryStream m;
          m.WriteString("x");
          m.SaveToFile(path);
        }},
       {"bitmap", [](const std::string& path) { TBitmap(2, 2).SaveToFile(path); }},
-      {"jpeg", [](const std::string& path) {
+      {"jpeg",
+       [](const std::string& path) {
          TJpegImage j;
          j.Assign(TBitmap(8, 8));
          j.SaveToFile(path);
@@ -178,7 +186,8 @@ TEST(Streams, NewFilesFollowTheUmaskForEveryUser) {
   }
   // Nothing else is left beside them (no temporary file).
   std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
   std::sort(expectedEntries.begin(), expectedEntries.end());
   EXPECT_EQ(entries, expectedEntries);
@@ -204,7 +213,8 @@ TEST(TestOutput, EachRunOfATestReplacesTheFolderOfTheLastOne) {
       folders.push_back(entry.path().string());
   EXPECT_EQ(folders, std::vector<std::string>{dir});
   std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    entries.push_back(entry.path().filename().string());
   EXPECT_EQ(entries, std::vector<std::string>{"this-run"});
 }
 

@@ -2,8 +2,8 @@
 #include "widgets/ScoreChart.h"
 
 #include "engine/ScoreChartModel.h"
-#include "toolkit/Format.h"
 #include "tests/support/Files.h"
+#include "toolkit/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +82,7 @@ bool HasColor(const QImage& image, const QRect& area, const QColor& color, int t
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - color.red()) <= tolerance &&
-          std::abs(c.green() - color.green()) <= tolerance &&
+      if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
           std::abs(c.blue() - color.blue()) <= tolerance)
         return true;
     }
@@ -206,8 +205,8 @@ TEST_F(ChartTest, ValueAxisCoversZeroAndTheLargerValue) {
   struct Case {
     double score, risk, min, max;
   };
-  for (const Case& c : {Case{0, 0, 0, 1}, Case{1, 1.3, 0, 1.3}, Case{9, 15.2, 0, 15.2},
-                        Case{7, 9.6, 0, 9.6}, Case{4, 4.0, 0, 4}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, 1}, Case{1, 1.3, 0, 1.3}, Case{9, 15.2, 0, 15.2}, Case{7, 9.6, 0, 9.6}, Case{4, 4.0, 0, 4}}) {
     auto chart = LiveChart(static_cast<int>(c.score), c.risk, "t");
     EXPECT_DOUBLE_EQ(chart->AxisMinimum(), c.min) << c.score;
     EXPECT_DOUBLE_EQ(chart->AxisMaximum(), c.max) << c.score;
@@ -347,8 +346,7 @@ TEST_F(ChartTest, PrintColoursCopyLeavesTheLiveChartAlone) {
   EXPECT_TRUE(HasColor(printed, bars[1].LabelRect.toRect(), Qt::black, 40));
   // Same bars: dark red at the bottom of each front face.
   for (const auto& bar : bars)
-    EXPECT_EQ(Pixel(printed, QPointF(bar.Front.center().x(), bar.Front.bottom() - 1)).red() / 8,
-              168 / 8);
+    EXPECT_EQ(Pixel(printed, QPointF(bar.Front.center().x(), bar.Front.bottom() - 1)).red() / 8, 168 / 8);
 }
 
 TEST_F(ChartTest, ReportCopyKeepsTheSourcesSeriesAndColours) {
@@ -442,8 +440,7 @@ TEST_F(ChartTest, ScaledPaintingMatchesTheLayoutAtTheChartsSize) {
   for (const auto& bar : chart->BarGeometry(chart->size())) {
     const QPointF inside = bar.Front.center();
     EXPECT_EQ(twice.pixelColor((inside * 2).toPoint()).red() / 16, once.pixelColor(inside.toPoint()).red() / 16);
-    EXPECT_EQ(twice.pixelColor((inside * 2).toPoint()).green() / 16,
-              once.pixelColor(inside.toPoint()).green() / 16);
+    EXPECT_EQ(twice.pixelColor((inside * 2).toPoint()).green() / 16, once.pixelColor(inside.toPoint()).green() / 16);
   }
 }
 
@@ -464,8 +461,8 @@ TEST_F(ChartTest, WheelChangesNothing) {
   const kestravo::widgets::TChartSettings settings = chart->Settings();
 
   for (int delta : {120, -120, 480, -960}) {
-    QWheelEvent wheel(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart.get(), &wheel);
     EXPECT_TRUE(wheel.isAccepted());
   }

@@ -2,12 +2,12 @@
 // page next to its printed PDF, and the preview marks of panels, grids,
 // shapes and pictures. The PNG files land in the test's output folder.
 
-#include "widgets/LayoutPreview.h"
-#include "tests/layout/LayoutTestSupport.h"
 #include "layout/samples/ResultSheetTemplate.h"
+#include "tests/layout/LayoutTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/Raster.h"
+#include "widgets/LayoutPreview.h"
 
 #include <QImage>
 #include <QtTest/QTest>
@@ -60,7 +60,8 @@ TEST(LayoutPreviewTest, TheResultSheetPreviewShowsWhatThePdfPrints) {
   auto sheet = sample::BuildResultSheet();
   const QImage preview = kestravo::widgets::RenderLayoutPreview(*sheet->page);
   ASSERT_EQ(preview.size(), QSize(794, 1129));
-  ASSERT_TRUE(kestravo::widgets::SaveLayoutPreview(*sheet->page, QString::fromStdString(dir + "/result-sheet-preview.png")));
+  ASSERT_TRUE(
+      kestravo::widgets::SaveLayoutPreview(*sheet->page, QString::fromStdString(dir + "/result-sheet-preview.png")));
 
   TPReport report;
   report.SetFileName(dir + "/result-sheet.pdf");

@@ -1,5 +1,5 @@
-#include "widgets/Pictures.h"
 #include "tests/support/Files.h"
+#include "widgets/Pictures.h"
 
 #include "widgets/FlatControls.h"
 
@@ -83,9 +83,11 @@ TEST(Pictures, EveryPictureDrawsAtItsSize) {
 }
 
 TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
-  for (kestravo::widgets::TPicture button : {kestravo::widgets::TPicture::ButtonNew, kestravo::widgets::TPicture::ButtonPrint, kestravo::widgets::TPicture::ButtonExport,
-                          kestravo::widgets::TPicture::ButtonResults, kestravo::widgets::TPicture::ButtonAbout, kestravo::widgets::TPicture::ButtonHelp,
-                          kestravo::widgets::TPicture::ButtonQuit}) {
+  for (kestravo::widgets::TPicture button :
+       {kestravo::widgets::TPicture::ButtonNew, kestravo::widgets::TPicture::ButtonPrint,
+        kestravo::widgets::TPicture::ButtonExport, kestravo::widgets::TPicture::ButtonResults,
+        kestravo::widgets::TPicture::ButtonAbout, kestravo::widgets::TPicture::ButtonHelp,
+        kestravo::widgets::TPicture::ButtonQuit}) {
     const QImage image = RenderPicture(button);
     // Opaque inside the disc, clear outside it.
     EXPECT_EQ(qAlpha(image.pixel(24, 40)), 255);
@@ -135,7 +137,8 @@ TEST(Pictures, DrawnIntoABoxKeepTheirProportions) {
       {"banner in a taller box, at the top", TPicture::Banner, QSize(465, 89), Qt::AlignTop, banner},
       // 236 x 30, so 32 from the left
       {"banner scaled to a lower box", TPicture::Banner, QSize(300, 30), Qt::AlignCenter,
-       QRect(32 + banner.left() * 30 / 59, banner.top() * 30 / 59, banner.width() * 30 / 59, banner.height() * 30 / 59)},
+       QRect(32 + banner.left() * 30 / 59, banner.top() * 30 / 59, banner.width() * 30 / 59,
+             banner.height() * 30 / 59)},
       {"sign in a wider box, at the left", TPicture::TradeMark, QSize(107, 37), Qt::AlignLeft, sign},
       {"sign in a wider box, centred", TPicture::TradeMark, QSize(107, 37), Qt::AlignCenter, sign.translated(31, 0)},
       {"sign at twice its size", TPicture::TradeMark, QSize(88, 80), Qt::AlignTop | Qt::AlignLeft,
@@ -193,7 +196,12 @@ TEST(Pictures, AHolderDrawsItsPictureWhenFirstPaintedOrAskedFor) {
   int draws = 0;
   kestravo::widgets::TImage empty(&window, QImage(), bounds);
   kestravo::widgets::TImage holder(
-      &window, [&draws] { ++draws; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+      &window,
+      [&draws] {
+        ++draws;
+        return RenderPicture(kestravo::widgets::TPicture::TradeMark);
+      },
+      bounds);
   EXPECT_EQ(draws, 0);
   // Painted: drawn once, and what it paints is the picture.
   const QImage painted = holder.grab().toImage();
@@ -206,12 +214,22 @@ TEST(Pictures, AHolderDrawsItsPictureWhenFirstPaintedOrAskedFor) {
   // Asked for before any paint: drawn then; a picture set replaces the drawing to come.
   int later = 0;
   kestravo::widgets::TImage asked(
-      &window, [&later] { ++later; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+      &window,
+      [&later] {
+        ++later;
+        return RenderPicture(kestravo::widgets::TPicture::TradeMark);
+      },
+      bounds);
   EXPECT_EQ(asked.Picture().size(), QSize(44, 37));
   EXPECT_EQ(later, 1);
   int never = 0;
   kestravo::widgets::TImage replaced(
-      &window, [&never] { ++never; return RenderPicture(kestravo::widgets::TPicture::TradeMark); }, bounds);
+      &window,
+      [&never] {
+        ++never;
+        return RenderPicture(kestravo::widgets::TPicture::TradeMark);
+      },
+      bounds);
   replaced.SetPicture(QImage());
   EXPECT_TRUE(replaced.Picture().isNull());
   replaced.grab();
