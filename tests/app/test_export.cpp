@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/FullDiskStream.h"
+#include "tests/support/ImageInk.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/Processes.h"
 #include "tests/support/Raster.h"
@@ -337,16 +338,7 @@ TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {
   EXPECT_EQ(form->PdfSheet().PReport1().Doc(), nullptr);
 }
 
-// The box around the pixels of an area that differ from white by more than a faint edge.
-QRect InkOnWhite(const QImage& image, const QRect& area) {
-  QRect ink;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb c = image.pixel(x, y);
-      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
-    }
-  return ink;
-}
+using testsupport::InkOnWhite;
 
 // On the page as a reader shows it (one pixel a unit), the banner's letters
 // have the size and proportions of its design, centred in the part of the

@@ -9,6 +9,7 @@
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
+#include "tests/support/ImageInk.h"
 #include "widgets/Clipboard.h"
 #include "widgets/Pictures.h"
 
@@ -170,16 +171,7 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   EXPECT_LT(d.FarFraction, 0.002);
 }
 
-// The box around the pixels of an area that differ from white by more than a faint edge.
-QRect InkOnWhite(const QImage& image, const QRect& area) {
-  QRect ink;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb c = image.pixel(x, y);
-      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
-    }
-  return ink;
-}
+using testsupport::InkOnWhite;
 
 // Drawn at 96 dpi, one pixel a pixel of the pictures: the banner's letters
 // have the size and proportions of its design, centred in their taller box;
