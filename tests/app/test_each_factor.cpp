@@ -5,6 +5,7 @@
 // the score table. Rows and boxes come from the sheets' design, written here.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/sheets/PrintPageTestSupport.h"
 #include "tests/sheets/PrintedSheetLayout.h"
 #include "tests/support/Files.h"
@@ -128,29 +129,6 @@ void ExpectRows(const TPdfPages& pages, const TRowLayout (&rows)[kRows], const T
   }
 }
 
-QString Program() {
-  return QString::fromLocal8Bit(std::getenv("KESTRAVO_BUILD_DIR")) + QStringLiteral("/app/kestravo");
-}
-
-int RunProgram(const QStringList& arguments, QString& err) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  // As a patient-record system starts it: no display at all.
-  environment.remove(QStringLiteral("DISPLAY"));
-  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
-  process.setProcessEnvironment(environment);
-  process.start(Program(), arguments);
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return -1;
-  }
-  err = QString::fromUtf8(process.readAllStandardError());
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 class EachFactor : public TMainWindowFixture, public ::testing::WithParamInterface<TCase> {
  protected:
   void SetUp() override {
@@ -197,9 +175,8 @@ TEST_P(EachFactor, ShowsItsPointsOnItsOwnRowOfEverySheet) {
   if (!c.Key) return;
   if (!QFileInfo::exists(Program())) GTEST_SKIP() << "the program is not built";
   const std::string fromCommandLine = dir + "/ligne.pdf";
-  QString err;
-  ASSERT_EQ(RunProgram({"--pdf", QString::fromStdString(fromCommandLine), "--oui", QString::fromLatin1(c.Key)}, err), 0)
-      << err.toStdString();
+  const TRun run = RunProgram({"--pdf", QString::fromStdString(fromCommandLine), "--oui", QString::fromLatin1(c.Key)});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   ExpectRows(testsupport::ReadPdfPages(fromCommandLine), kPdfRows, c, "command line");
 }
 
