@@ -33,19 +33,23 @@ QFont ControlFont(const QString& family, int pixelSize, bool bold) {
   return font;
 }
 
+void SetTextLook(QWidget& widget, const QRect& bounds, const QFont& font, const QColor& color) {
+  widget.setAttribute(Qt::WA_TranslucentBackground);
+  widget.setGeometry(bounds);
+  widget.setFont(font);
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, color);
+  widget.setPalette(palette);
+}
+
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font, const QColor& color,
                Qt::Alignment alignment)
     : QLabel(caption, parent) {
-  setGeometry(bounds);
-  setFont(font);
+  SetTextLook(*this, bounds, font, color);
   setAlignment(alignment);
-  setAttribute(Qt::WA_TranslucentBackground);
   setAutoFillBackground(false);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, color);
-  setPalette(palette);
   setTextFormat(Qt::PlainText);
 }
 

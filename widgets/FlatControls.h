@@ -24,6 +24,8 @@ QColor ToQColor(toolkit::TColor color);
 
 // The font of a control; sizes are pixel sizes.
 QFont ControlFont(const QString& family, int pixelSize, bool bold = false);
+// A text drawn on what lies behind it: placed at bounds, in that font and colour.
+void SetTextLook(QWidget& widget, const QRect& bounds, const QFont& font, const QColor& color);
 
 // A transparent label of fixed size.
 class TLabel : public QLabel {

@@ -1,5 +1,7 @@
 #include "widgets/JstLabel.h"
 
+#include "widgets/FlatControls.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -97,12 +99,7 @@ std::vector<TJstLine> JustifyLines(const QString& text, const QFontMetrics& metr
 TJstLabel::TJstLabel(QWidget* parent, const QString& caption, const QRect& bounds, const QFont& font,
                      const QColor& color)
     : QWidget(parent), caption_(caption) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setGeometry(bounds);
-  setFont(font);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, color);
-  setPalette(palette);
+  SetTextLook(*this, bounds, font, color);
   Relayout();
 }
 

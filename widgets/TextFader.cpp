@@ -1,5 +1,7 @@
 #include "widgets/TextFader.h"
 
+#include "widgets/FlatControls.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -29,12 +31,7 @@ void TTimerFaderClock::ScheduleAt(int64_t time, std::function<void()> tick) {
 TTextFader::TTextFader(QWidget* parent, const QStringList& lines, const QRect& bounds, const QFont& font,
                        const QColor& color, std::unique_ptr<TFaderClock> clock)
     : QWidget(parent), lines_(lines), clock_(clock ? std::move(clock) : std::make_unique<TTimerFaderClock>()) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setGeometry(bounds);
-  setFont(font);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, color);
-  setPalette(palette);
+  SetTextLook(*this, bounds, font, color);
   cycleStart_ = clock_->Now();
   if (!lines_.isEmpty()) clock_->ScheduleAt(cycleStart_ + kStepMs, [this] { Step(); });
 }
