@@ -337,11 +337,9 @@ void Tprogramform::BuildExport() {
   // Beyond the client width with the export chart: the holder of its snapshot.
   ImageCopy = new widgets::TImage(this, QImage(), QRect(995, 248, 393, 313));
   ImageCopy->setObjectName(QStringLiteral("ImageCopy"));
-  // Built with the window, not at the first export: drawn after the export's
-  // chart, the template's banner came out as another JPEG than the command
-  // line's, and the two exports must give the same bytes.
-  pdfSheet_ = std::make_unique<sheets::TPdfSheet>();
-  // The file dialog (SaveDialogPDF) is built when first used.
+  // The sheet template (PdfSheet) and the file dialog (SaveDialogPDF) are
+  // built when first used. The template's pictures are the build's drawings,
+  // so its bytes do not depend on what the process drew before.
 }
 
 widgets::TSaveDialog* Tprogramform::BuildSaveDialogPDF() {
@@ -400,7 +398,10 @@ sheets::TSheetSource Tprogramform::SheetSource() {
                               *this};
 }
 
-sheets::TPdfSheet& Tprogramform::PdfSheet() { return *pdfSheet_; }
+sheets::TPdfSheet& Tprogramform::PdfSheet() {
+  if (!pdfSheet_) pdfSheet_ = std::make_unique<sheets::TPdfSheet>();
+  return *pdfSheet_;
+}
 
 void Tprogramform::Image11Click() {
   if (CenteredMessageDlg(Utf8(kPrintQuestion), widgets::mtConfirmation, {widgets::mbYes, widgets::mbNo}) !=

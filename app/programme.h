@@ -68,6 +68,7 @@ class Tprogramform : public QWidget {
   const engine::TPatientSheet& Sheet() const { return engine_.Sheet(); }
   // What the result sheets read, taken from the fields as they are now.
   sheets::TSheetSource SheetSource();
+  // The hidden PDF sheet template, built when first asked for.
   sheets::TPdfSheet& PdfSheet();
 
   // Identity fields.

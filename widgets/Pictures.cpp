@@ -1,62 +1,39 @@
 #include "widgets/Pictures.h"
 
-#include "toolkit/Exception.h"
-
 #include <QPainter>
-#include <QSvgRenderer>
 
-#include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <tuple>
-
-// The resources live in a static library: nothing would pull them into the
-// program without this reference.
-static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
 
 namespace kestravo::widgets {
 
 namespace {
 
-struct TPictureInfo {
-  const char* File;
-  int Width;
-  int Height;
-};
+std::atomic<int> askedBeyondTheBuild{0};
 
-constexpr std::array<TPictureInfo, kPictureCount> kPictures = {{
-    {"ecg", 307, 320},
-    {"button-new", 48, 48},
-    {"button-print", 48, 48},
-    {"button-export", 48, 48},
-    {"button-results", 48, 48},
-    {"button-about", 48, 48},
-    {"button-help", 48, 48},
-    {"button-quit", 48, 48},
-    {"banner", 465, 59},
-    {"trademark", 44, 37},
-    {"grey-disc", 280, 280},
-}};
-
-const TPictureInfo& Info(TPicture picture) { return kPictures.at(static_cast<size_t>(picture)); }
-
-QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment);
+// The build-time drawing of that picture, size and placing; a null image when none was made.
+QImage BuildTimeDrawing(TPicture picture, const QSize& size, Qt::Alignment alignment) {
+  for (std::size_t i = 0; i < kBuildTimeDrawingCount; ++i) {
+    const TPictureDrawing& d = kBuildTimeDrawings[i];
+    if (d.Picture == picture && d.Width == size.width() && d.Height == size.height() &&
+        d.Alignment == static_cast<int>(alignment))
+      // Shares the program's read-only data: a caller drawing on its copy detaches it.
+      return QImage(kBuildTimePixels[i], d.Width, d.Height, qsizetype(d.Width) * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+  }
+  return QImage();
+}
 
 }  // namespace
-
-QSize PictureSize(TPicture picture) {
-  const TPictureInfo& info = Info(picture);
-  return QSize(info.Width, info.Height);
-}
-
-QString PictureResource(TPicture picture) {
-  return QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(Info(picture).File));
-}
 
 QImage RenderPicture(TPicture picture) { return RenderPicture(picture, PictureSize(picture)); }
 
 QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignment) {
-  // Each picture is drawn once per size and placing: the windows and the sheets share the copies.
+  if (QImage image = BuildTimeDrawing(picture, size, alignment); !image.isNull()) return image;
+  ++askedBeyondTheBuild;
+  // Any other drawing is made once per size and placing: the windows and the sheets share the copies.
   static std::mutex guard;
   static std::map<std::tuple<TPicture, int, int, int>, QImage> drawn;
   const auto key = std::make_tuple(picture, size.width(), size.height(), static_cast<int>(alignment));
@@ -64,41 +41,14 @@ QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignmen
     const std::lock_guard<std::mutex> lock(guard);
     if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
   }
-  QImage image = DrawPicture(picture, size, alignment);
+  QImage image = DrawPictureFromSource(picture, size, alignment);
   const std::lock_guard<std::mutex> lock(guard);
   return drawn.emplace(key, std::move(image)).first->second;
 }
 
-namespace {
-
-QImage DrawPicture(TPicture picture, const QSize& size, Qt::Alignment alignment) {
-  static const bool initialised = (InitPictureResources(), true);
-  (void)initialised;
-  QSvgRenderer renderer(PictureResource(picture));
-  if (!renderer.isValid())
-    throw toolkit::Exception("RenderPicture --cannot read " + PictureResource(picture).toStdString());
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  // The renderer fills whatever box it is given: the box is the picture's
-  // own proportions, fitted into the image.
-  const QSizeF own(PictureSize(picture));
-  const QSizeF fitted = own.scaled(QSizeF(size), Qt::KeepAspectRatio);
-  const qreal x = alignment & Qt::AlignLeft    ? 0
-                  : alignment & Qt::AlignRight ? size.width() - fitted.width()
-                                               : (size.width() - fitted.width()) / 2;
-  const qreal y = alignment & Qt::AlignTop      ? 0
-                  : alignment & Qt::AlignBottom ? size.height() - fitted.height()
-                                                : (size.height() - fitted.height()) / 2;
-  renderer.render(&painter, QRectF(QPointF(x, y), fitted));
-  return image;
-}
-
-}  // namespace
-
 QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
+
+int PicturesAskedBeyondTheBuild() { return askedBeyondTheBuild; }
 
 QImage OnWhite(const QImage& image) { return OnWhite(image, image.size()); }
 

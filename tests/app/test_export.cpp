@@ -9,6 +9,7 @@
 #include "tests/support/Processes.h"
 #include "tests/support/Raster.h"
 
+#include "sheets/Impression.h"
 #include "sheets/PdfSheet.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Stream.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -238,6 +240,28 @@ TEST_F(Export, TheSheetAloneBuildsNothingTheWindowShowsAndWritesTheSameBytes) {
   const std::string bytes = std::regex_replace(ReadFileBytes(fromWindow), modDate, "");
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(std::regex_replace(ReadFileBytes(fromSheet), modDate, ""), bytes);
+}
+
+// The window, the print report and both kinds of export take their pictures
+// from the drawings made at build time: nothing is drawn from the sources.
+TEST_F(Export, NoPictureIsDrawnFromItsSourceToStartOrForTheSheets) {
+  const int before = kestravo::widgets::PicturesAskedBeyondTheBuild();
+  Tprogramform window;
+  Tprogramform sheet(nullptr, Tprogramform::fpSheet);
+  kestravo::sheets::TQuickReportImage report;
+  window.grab();
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir + "/imprimee.pdf"));
+    report.PrintSheetTo(window.SheetSource(), printer);
+  }
+  for (Tprogramform* f : {&window, &sheet}) {
+    const std::string target = dir + "/" + f->objectName().toStdString() + std::to_string(f == &sheet) + ".pdf";
+    f->ExportPdf([&target] { return std::optional<QString>(QString::fromStdString(target)); });
+    EXPECT_TRUE(PdfIsValid(target));
+  }
+  EXPECT_EQ(kestravo::widgets::PicturesAskedBeyondTheBuild(), before);
 }
 
 TEST_F(Export, FreshStartWritesTheSheetAndEmptiesTheClipboard) {

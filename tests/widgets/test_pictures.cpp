@@ -2,6 +2,7 @@
 #include "widgets/Pictures.h"
 
 #include "widgets/FlatControls.h"
+#include "widgets/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <string>
 
 using namespace kestravo::widgets;
 
@@ -177,17 +179,40 @@ TEST(Pictures, ScaledDrawingAndBannerOnTheFooter) {
 }
 
 TEST(Pictures, EachSizeIsDrawnOnceAndKept) {
-  const QImage first = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 89));
-  const QImage again = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 89));
+  // 465 x 90 is not among the drawings made at build time.
+  const int before = PicturesAskedBeyondTheBuild();
+  const QImage first = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 90));
+  const QImage again = RenderPicture(kestravo::widgets::TPicture::Banner, QSize(465, 90));
   // The kept drawing itself, not a second one.
   EXPECT_EQ(first.constBits(), again.constBits());
+  EXPECT_EQ(PicturesAskedBeyondTheBuild(), before + 2);
   const QImage own = RenderPicture(kestravo::widgets::TPicture::Banner);
   EXPECT_EQ(own.size(), QSize(465, 59));
   EXPECT_NE(own.constBits(), first.constBits());
-  // A caller drawing on its copy leaves the kept one as it was.
-  QImage mine = RenderPicture(kestravo::widgets::TPicture::ButtonNew);
-  mine.fill(Qt::red);
-  EXPECT_EQ(qAlpha(RenderPicture(kestravo::widgets::TPicture::ButtonNew).pixel(0, 0)), 0);
+  // A caller drawing on its copy leaves the kept one as it was, the build-time drawings' included.
+  for (QSize size : {QSize(48, 48), QSize(47, 47)}) {
+    QImage mine = RenderPicture(kestravo::widgets::TPicture::ButtonNew, size);
+    mine.fill(Qt::red);
+    EXPECT_EQ(qAlpha(RenderPicture(kestravo::widgets::TPicture::ButtonNew, size).pixel(0, 0)), 0);
+  }
+}
+
+// What the windows and the sheets take from the build is what the program
+// draws from the sources here, pixel for pixel, and nothing is drawn to get it.
+TEST(Pictures, TheBuildTimeDrawingsAreTheSourcesDrawings) {
+  kestravo::widgets::InstallFontSubstitutes();
+  const int before = PicturesAskedBeyondTheBuild();
+  for (const kestravo::widgets::TPictureDrawing& d : kestravo::widgets::kBuildTimeDrawings) {
+    const QSize size(d.Width, d.Height);
+    SCOPED_TRACE(PictureResource(d.Picture).toStdString() + " " + std::to_string(d.Width) + "x" +
+                 std::to_string(d.Height));
+    const QImage kept = RenderPicture(d.Picture, size, Qt::Alignment(d.Alignment));
+    const QImage drawn = DrawPictureFromSource(d.Picture, size, Qt::Alignment(d.Alignment));
+    ASSERT_EQ(kept.size(), size);
+    EXPECT_EQ(kept.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(kept == drawn);
+  }
+  EXPECT_EQ(PicturesAskedBeyondTheBuild(), before);
 }
 
 TEST(Pictures, AHolderDrawsItsPictureWhenFirstPaintedOrAskedFor) {
