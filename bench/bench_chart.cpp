@@ -62,10 +62,19 @@ void BM_PrepareAndRenderExportChart(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareAndRenderExportChart);
 
-void BM_RenderGreyDisc(benchmark::State& state) {
+// What the build saves each start: the back image drawn from its source, then taken from the build.
+void BM_DrawGreyDiscFromSource(benchmark::State& state) {
+  const QSize size = kestravo::widgets::PictureSize(kestravo::widgets::TPicture::GreyDisc);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        kestravo::widgets::DrawPictureFromSource(kestravo::widgets::TPicture::GreyDisc, size, Qt::AlignCenter));
+}
+BENCHMARK(BM_DrawGreyDiscFromSource);
+
+void BM_TakeGreyDiscFromTheBuild(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RenderPicture(kestravo::widgets::TPicture::GreyDisc));
 }
-BENCHMARK(BM_RenderGreyDisc);
+BENCHMARK(BM_TakeGreyDiscFromTheBuild);
 
 }  // namespace
 
