@@ -14,10 +14,8 @@
 
 #include "app/Startup.h"
 #include "app/programme.h"
+#include "bench/startup/EndAtMoment.h"
 #include "widgets/ErrorDisplay.h"
-
-#include <QTimer>
-#include <QWindow>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,24 +36,6 @@ extern char** environ;
 namespace {
 
 constexpr char kWindowChild[] = "--window-child";
-
-// The window's moment: the first paint of the main window (ended once the
-// paint has been flushed) or its first exposure.
-class TEndAtMoment : public QObject {
- public:
-  TEndAtMoment(QWidget& window, bool atPaint) : window_(window), atPaint_(atPaint) {}
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (atPaint_ && object == &window_ && event->type() == QEvent::Paint) QTimer::singleShot(0, [] { ::_exit(0); });
-    if (!atPaint_ && event->type() == QEvent::Expose && object == window_.windowHandle() &&
-        window_.windowHandle()->isExposed())
-      ::_exit(0);
-    return false;
-  }
-
- private:
-  QWidget& window_;
-  bool atPaint_;
-};
 
 // What main() does for the window, up to the moment.
 int RunWindowChild(int argc, char** argv, bool atPaint) {

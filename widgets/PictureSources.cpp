@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <array>
-
 // The resources live in a static library: nothing would pull them into the
 // program without this reference.
 static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
@@ -15,37 +13,17 @@ namespace kestravo::widgets {
 
 namespace {
 
-struct TPictureInfo {
-  const char* File;
-  int Width;
-  int Height;
-};
-
-constexpr std::array<TPictureInfo, kPictureCount> kPictures = {{
-    {"ecg", 307, 320},
-    {"button-new", 48, 48},
-    {"button-print", 48, 48},
-    {"button-export", 48, 48},
-    {"button-results", 48, 48},
-    {"button-about", 48, 48},
-    {"button-help", 48, 48},
-    {"button-quit", 48, 48},
-    {"banner", 465, 59},
-    {"trademark", 44, 37},
-    {"grey-disc", 280, 280},
-}};
-
-const TPictureInfo& Info(TPicture picture) { return kPictures.at(static_cast<size_t>(picture)); }
+const TPictureSource& Source(TPicture picture) { return kPictureSources.at(static_cast<size_t>(picture)); }
 
 }  // namespace
 
 QSize PictureSize(TPicture picture) {
-  const TPictureInfo& info = Info(picture);
-  return QSize(info.Width, info.Height);
+  const TPictureSource& source = Source(picture);
+  return QSize(source.Width, source.Height);
 }
 
 QString PictureResource(TPicture picture) {
-  return QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(Info(picture).File));
+  return QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(Source(picture).File));
 }
 
 QImage DrawPictureFromSource(TPicture picture, const QSize& size, Qt::Alignment alignment) {

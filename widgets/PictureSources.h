@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 
 namespace kestravo::widgets {
@@ -27,6 +28,27 @@ enum class TPicture {
 // GreyDisc is the last picture.
 inline constexpr int kPictureCount = static_cast<int>(TPicture::GreyDisc) + 1;
 
+// A picture's SVG file (":/pictures/<File>.svg") and its own size in pixels.
+struct TPictureSource {
+  const char* File;
+  int Width;
+  int Height;
+};
+
+inline constexpr std::array<TPictureSource, kPictureCount> kPictureSources = {{
+    {"ecg", 307, 320},
+    {"button-new", 48, 48},
+    {"button-print", 48, 48},
+    {"button-export", 48, 48},
+    {"button-results", 48, 48},
+    {"button-about", 48, 48},
+    {"button-help", 48, 48},
+    {"button-quit", 48, 48},
+    {"banner", 465, 59},
+    {"trademark", 44, 37},
+    {"grey-disc", 280, 280},
+}};
+
 // The picture's size in pixels.
 QSize PictureSize(TPicture picture);
 // The Qt resource path of its SVG source (":/pictures/<name>.svg").
@@ -44,27 +66,33 @@ struct TPictureDrawing {
   int Alignment;  // Qt::Alignment's value
 };
 
+// The picture at its own size, centred.
+constexpr TPictureDrawing AtOwnSize(TPicture picture) {
+  const TPictureSource& source = kPictureSources[static_cast<std::size_t>(picture)];
+  return {picture, source.Width, source.Height, Qt::AlignCenter};
+}
+
 // What the windows and the sheets draw whenever the program starts: drawn from
 // the sources at build time (render_pictures), so that no start-up pays for
 // the SVG renderer and its fonts.
 inline constexpr TPictureDrawing kBuildTimeDrawings[] = {
     // the main window
-    {TPicture::Electrocardiogram, 307, 320, Qt::AlignCenter},
-    {TPicture::ButtonNew, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonPrint, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonExport, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonResults, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonAbout, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonHelp, 48, 48, Qt::AlignCenter},
-    {TPicture::ButtonQuit, 48, 48, Qt::AlignCenter},
-    {TPicture::Banner, 465, 59, Qt::AlignCenter},
+    AtOwnSize(TPicture::Electrocardiogram),
+    AtOwnSize(TPicture::ButtonNew),
+    AtOwnSize(TPicture::ButtonPrint),
+    AtOwnSize(TPicture::ButtonExport),
+    AtOwnSize(TPicture::ButtonResults),
+    AtOwnSize(TPicture::ButtonAbout),
+    AtOwnSize(TPicture::ButtonHelp),
+    AtOwnSize(TPicture::ButtonQuit),
+    AtOwnSize(TPicture::Banner),
     {TPicture::TradeMark, 107, 37, Qt::AlignLeft},
-    {TPicture::GreyDisc, 280, 280, Qt::AlignCenter},
+    AtOwnSize(TPicture::GreyDisc),
     // the printed sheet (and the sign above)
     {TPicture::Banner, 465, 89, Qt::AlignCenter},
     // the PDF sheet
     {TPicture::Banner, 465, 81, Qt::AlignCenter},
-    {TPicture::TradeMark, 44, 37, Qt::AlignCenter},
+    AtOwnSize(TPicture::TradeMark),
 };
 inline constexpr std::size_t kBuildTimeDrawingCount = std::size(kBuildTimeDrawings);
 
