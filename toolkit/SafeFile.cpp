@@ -19,10 +19,7 @@ namespace kestravo::toolkit {
 
 namespace {
 
-// Messages are ANSI bytes like every other string of the toolkit.
-constexpr const char* kWriteError =
-    "Erreur d'\xE9"
-    "criture dans le flux";
+constexpr const char* kWriteError = kStreamWriteError;
 
 // As many links as the kernel follows in one name.
 constexpr int kMaxLinks = 40;
@@ -75,41 +72,16 @@ class TDescriptorStream final : public TStream {
  public:
   TDescriptorStream(int fd, bool counting) : fd_(fd), counting_(counting) {}
 
-  int64_t Read(void* buffer, int64_t count) override {
-    int64_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < count) {
-      const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw EReadError("Erreur de lecture du flux");
-      if (n == 0) break;
-      done += n;
-    }
-    return done;
-  }
+  int64_t Read(void* buffer, int64_t count) override { return ReadDescriptor(fd_, buffer, count); }
 
   int64_t Write(const void* buffer, int64_t count) override {
-    int64_t done = 0;
-    const auto* in = static_cast<const char*>(buffer);
-    while (done < count) {
-      const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EWriteError(kWriteError, n < 0 ? errno : ENOSPC);
-      done += n;
-    }
+    const int64_t done = WriteDescriptor(fd_, buffer, count);
     written_ += done;
     return done;
   }
 
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    if (!counting_) {
-      int whence = SEEK_SET;
-      if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
-      if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
-      const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-      if (result < 0) throw EStreamError("Erreur de positionnement dans le flux");
-      return static_cast<int64_t>(result);
-    }
+    if (!counting_) return SeekDescriptor(fd_, offset, origin);
     // Only where the stream already stands.
     const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : written_;
     if (base + offset != written_) throw EStreamError("Erreur de positionnement dans le flux");

@@ -16,9 +16,7 @@ namespace kestravo::toolkit {
 
 namespace {
 // Messages are ANSI bytes like every other string of the toolkit.
-constexpr const char* kWriteError =
-    "Erreur d'\xE9"
-    "criture dans le flux";
+constexpr const char* kWriteError = kStreamWriteError;
 constexpr const char* kReadError = "Erreur de lecture du flux";
 }  // namespace
 
@@ -158,11 +156,11 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+int64_t ReadDescriptor(int fd, void* buffer, int64_t count) {
   int64_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
+    const ssize_t n = ::read(fd, out + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw EReadError(kReadError);
     if (n == 0) break;
@@ -171,11 +169,11 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count) {
+int64_t WriteDescriptor(int fd, const void* buffer, int64_t count) {
   int64_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
+    const ssize_t n = ::write(fd, in + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     // Nothing written and no error: the disk has no room left.
     if (n <= 0) throw EWriteError(kWriteError, n < 0 ? errno : ENOSPC);
@@ -184,14 +182,20 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t SeekDescriptor(int fd, int64_t offset, TSeekOrigin origin) {
   int whence = SEEK_SET;
   if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
   if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
-  const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  const off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
   if (result < 0) throw EStreamError("Erreur de positionnement dans le flux");
   return static_cast<int64_t>(result);
 }
+
+int64_t TFileStream::Read(void* buffer, int64_t count) { return ReadDescriptor(fd_, buffer, count); }
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) { return WriteDescriptor(fd_, buffer, count); }
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) { return SeekDescriptor(fd_, offset, origin); }
 
 void TFileStream::Flush() {
   if (fd_ >= 0 && ::fsync(fd_) != 0) throw EWriteError(kWriteError, errno);

@@ -91,6 +91,19 @@ class TMemoryStream : public TStream {
 
 enum class TFileMode { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
+// The message of a failed write, flush or close (ANSI bytes).
+inline constexpr char kStreamWriteError[] =
+    "Erreur d'\xE9"
+    "criture dans le flux";
+
+// A POSIX descriptor read, written and positioned as the file streams do:
+// reading stops at count or at the end; writing writes all or raises
+// EWriteError with the system's error (ENOSPC when nothing could be written);
+// a failed seek raises EStreamError.
+int64_t ReadDescriptor(int fd, void* buffer, int64_t count);
+int64_t WriteDescriptor(int fd, const void* buffer, int64_t count);
+int64_t SeekDescriptor(int fd, int64_t offset, TSeekOrigin origin);
+
 class TFileStream : public TStream {
  public:
   // The name is in the ANSI code page, like every byte string. fmCreate creates
