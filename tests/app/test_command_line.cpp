@@ -5,6 +5,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/Sanitizers.h"
 
 #include "app/CommandLine.h"
 
@@ -29,16 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderEntries;
 
-std::string WithoutModDate(const std::string& bytes) {
-  return std::regex_replace(bytes, std::regex(R"(/ModDate \(D:\d{14}\))"), "");
-}
+using testsupport::WithoutModDate;
 
 class CommandLine : public TMainWindowFixture {
  protected:
@@ -244,10 +238,11 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
       {dir + "/montage/fiche.pdf", mounted(QStringLiteral("size=8k")),
        QString::fromUtf8("Erreur d'écriture dans le flux du fichier %1/montage/fiche.pdf : le disque est plein\n")},
   };
+  std::string untried;
   for (const auto& c : cases) {
     SCOPED_TRACE((c.Wrapper.join(' ') + QLatin1Char(' ') + c.File).toStdString());
     if (c.Wrapper.contains(QStringLiteral("unshare")) && !canMount) {
-      std::cout << "no mount namespace here (unshare --user --mount): " << c.File.toStdString() << " not tried\n";
+      untried.append(1, ' ').append(c.File.toStdString());
       continue;
     }
     const TRun run = RunProgram({"--pdf", c.File}, c.Wrapper);
@@ -260,6 +255,7 @@ TEST_F(CommandLine, AFailedWriteSaysWhyAfterTheMessage) {
     left.push_back(entry.path().lexically_relative(folder));
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"dossier.pdf", "lecture", "montage", "texte"}));
+  if (!untried.empty()) GTEST_SKIP() << "no mount namespace here (unshare --user --mount); not tried:" << untried;
 }
 
 // A display number no X server listens on, by path or in the abstract namespace
@@ -489,13 +485,7 @@ TEST_F(CommandLine, SummaryOptionsRefuseWhatTheyCannotDo) {
 // with a sheet, or with the French message and status 1; the sheet already
 // there is replaced by a whole one or left as it was.
 TEST_F(CommandLine, UnderAMemoryLimitEndsWithASheetOrAMessageNeverAHang) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr bool sanitized = true;
-#elif defined(__has_feature)
-  constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-  constexpr bool sanitized = false;
-#endif
+  constexpr bool sanitized = testsupport::kAddressSanitizer;
   // The sanitizer reserves terabytes of shadow memory: no limit leaves it room.
   if (sanitized)
     GTEST_SKIP() << "the sanitizer build cannot run under a memory limit; the release build runs this test";

@@ -21,15 +21,9 @@
 #include <iostream>
 #include <random>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRAVO_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRAVO_ASAN 1
-#endif
-#ifdef KESTRAVO_ASAN
+#include "tests/support/Sanitizers.h"
+
+#ifdef KESTRAVO_ADDRESS_SANITIZER
 #include <sanitizer/allocator_interface.h>
 #else
 #include <malloc.h>
@@ -48,7 +42,7 @@ int Count(const char* variable, int fallback) {
 // Bytes the program holds on its heap right now (the sanitizer's own count
 // when it runs: its quarantine makes the resident size meaningless).
 size_t HeapInUse() {
-#ifdef KESTRAVO_ASAN
+#ifdef KESTRAVO_ADDRESS_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;

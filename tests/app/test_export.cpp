@@ -44,6 +44,7 @@ using testsupport::PdfToText;
 using testsupport::QuoteArg;
 using testsupport::ReadFileBytes;
 using testsupport::RunCommand;
+using testsupport::WithoutModDate;
 
 // What the test saw of the file dialog when it opened.
 struct TSeenDialog {
@@ -57,12 +58,7 @@ struct TSeenDialog {
   bool ConfirmsOverwrite = false;
 };
 
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderEntries;
 
 std::string Utf8Of(const QString& text) { return text.toStdString(); }
 
@@ -236,10 +232,9 @@ TEST_F(Export, TheSheetAloneBuildsNothingTheWindowShowsAndWritesTheSameBytes) {
   sheet.ExportPdf([&fromSheet] { return std::optional<QString>(QString::fromStdString(fromSheet)); });
   EXPECT_EQ(sheet.findChild<QFileDialog*>(), nullptr);
   // The two may be written on either side of a second.
-  const std::regex modDate(R"(/ModDate \(D:\d{14}\))");
-  const std::string bytes = std::regex_replace(ReadFileBytes(fromWindow), modDate, "");
+  const std::string bytes = WithoutModDate(ReadFileBytes(fromWindow));
   ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(std::regex_replace(ReadFileBytes(fromSheet), modDate, ""), bytes);
+  EXPECT_EQ(WithoutModDate(ReadFileBytes(fromSheet)), bytes);
 }
 
 // The window, the print report and both kinds of export take their pictures
@@ -411,9 +406,8 @@ TEST_F(Export, TwiceInOneRunGivesTheSamePageAndBlankSeparatedNames) {
   EXPECT_EQ(dialogs[1].ProposedName, dialogs[0].ProposedName);
   EXPECT_TRUE(dialogs[1].ProposedName.contains(TodayWithBlanks()));
   // The files differ only in the time of writing.
-  const std::regex modDate(R"(/ModDate \(D:\d{14}\))");
-  const std::string first = std::regex_replace(ReadFileBytes(dir + "/premier.pdf"), modDate, "");
-  const std::string second = std::regex_replace(ReadFileBytes(dir + "/second.pdf"), modDate, "");
+  const std::string first = WithoutModDate(ReadFileBytes(dir + "/premier.pdf"));
+  const std::string second = WithoutModDate(ReadFileBytes(dir + "/second.pdf"));
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
 }
@@ -650,10 +644,6 @@ double ChartDifference(const testsupport::RgbImage& page, const QImage& picture)
       for (int c = 0; c < 3; ++c) sum += std::abs(int(p[c]) - int(q[c]));
     }
   return sum / (449.0 * 350 * 3);
-}
-
-std::string WithoutModDate(const std::string& bytes) {
-  return std::regex_replace(bytes, std::regex(R"(/ModDate \(D:\d{14}\))"), "");
 }
 
 // The sheet takes the program's own rendering of the chart: another program

@@ -30,12 +30,7 @@ namespace fs = std::filesystem;
 
 using testsupport::TFullDiskStream;
 
-std::vector<std::string> FolderEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderEntries;
 
 class ExportFaults : public TMainWindowFixture {
  protected:

@@ -7,6 +7,7 @@
 #include "info/Propos.h"
 #include "info/formules.h"
 #include "tests/info/InfoTestSupport.h"
+#include "tests/support/Files.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/JstLabel.h"
 #include "widgets/SaveDialog.h"
@@ -30,10 +31,7 @@ namespace {
 QString U(const char* text) { return QString::fromUtf8(text); }
 
 QString ScreenshotPath(const QString& name) {
-  const char* build = std::getenv("KESTRAVO_BUILD_DIR");
-  QDir dir(build ? QString::fromLocal8Bit(build) : QDir::currentPath());
-  dir.mkpath(QStringLiteral("screenshots"));
-  return dir.filePath(QStringLiteral("screenshots/") + name);
+  return QString::fromStdString(testsupport::OutputFolder("screenshots")) + QLatin1Char('/') + name;
 }
 
 class PatientAids : public TMainWindowFixture {

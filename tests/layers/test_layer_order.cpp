@@ -3,6 +3,8 @@
 // bench/ includes from tests/, and each folder's CMake library links exactly
 // the project's libraries that its sources include.
 
+#include "tests/support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,12 +26,7 @@ fs::path SourceDir() {
   return dir ? fs::path(dir) : fs::path(".");
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadText(const fs::path& path) { return kestravo::testsupport::ReadFileBytes(path.string()); }
 
 // Folder -> row of the first table under "## Code layout", counted from the top.
 std::map<std::string, int> LayerRows(const std::string& readme) {
@@ -109,24 +106,33 @@ TEST(LayerOrder, TheReadmeTableNamesEveryLayerFolderInOrder) {
   for (const auto& [folder, row] : rows) EXPECT_TRUE(fs::is_directory(SourceDir() / folder)) << folder;
 }
 
+// What breaks the order in the sources under `root`: an include from no layer,
+// from a higher one or from a sibling. `checked` counts the includes read.
+std::vector<std::string> OrderViolations(const fs::path& root, const std::map<std::string, int>& rows,
+                                         size_t& checked) {
+  std::vector<std::string> violations;
+  for (const auto& [folder, row] : rows) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const TInclude& include : ProjectIncludes(root, folder)) {
+      ++checked;
+      const auto target = rows.find(include.Folder);
+      if (target == rows.end())
+        violations.push_back(include.File + " includes from " + include.Folder + "/, which is no layer");
+      else if (target->second > row)
+        violations.push_back(include.File + " (" + folder + "/) includes from " + include.Folder + "/, a higher layer");
+      else if (target->second == row && include.Folder != folder)
+        violations.push_back(include.File + " includes from its sibling " + include.Folder + "/");
+    }
+  }
+  return violations;
+}
+
 TEST(LayerOrder, NoSourceIncludesAHigherLayerOrTheTests) {
   const fs::path root = SourceDir();
   const auto rows = LayerRows(ReadText(root / "README.md"));
   ASSERT_FALSE(rows.empty());
   size_t checked = 0;
-  for (const auto& [folder, row] : rows) {
-    for (const TInclude& include : ProjectIncludes(root, folder)) {
-      ++checked;
-      const auto target = rows.find(include.Folder);
-      if (target == rows.end()) {
-        ADD_FAILURE() << include.File << " includes from " << include.Folder << "/, which is no layer";
-      } else if (target->second > row) {
-        ADD_FAILURE() << include.File << " (" << folder << "/) includes from " << include.Folder << "/, a higher layer";
-      } else if (target->second == row && include.Folder != folder) {
-        ADD_FAILURE() << include.File << " includes from its sibling " << include.Folder << "/";
-      }
-    }
-  }
+  for (const std::string& violation : OrderViolations(root, rows, checked)) ADD_FAILURE() << violation;
   EXPECT_GT(checked, 100u);
 }
 
@@ -147,15 +153,17 @@ TEST(LayerOrder, EachLibraryLinksExactlyTheLayersItIncludes) {
 
 // The check itself: a higher include and a stray link are seen.
 TEST(LayerOrder, TheCheckSeesAPlantedHigherInclude) {
-  const fs::path dir = fs::path(std::getenv("KESTRAVO_BUILD_DIR") ? std::getenv("KESTRAVO_BUILD_DIR") : ".") /
-                       "test-output" / "layer-order";
-  fs::remove_all(dir);
+  const fs::path dir = kestravo::testsupport::MakeTestDir();
   fs::create_directories(dir / "engine");
   std::ofstream(dir / "engine" / "Bad.cpp") << "#include \"engine/Good.h\"\n  #  include \"widgets/Chart.h\"\n";
   std::ofstream(dir / "engine" / "CMakeLists.txt") << "kestravo_library(kestravo_engine DEPS kestravo_pdf)\n";
   const auto includes = ProjectIncludes(dir, "engine");
   ASSERT_EQ(includes.size(), 2u);
   EXPECT_EQ(includes[1].Folder, "widgets");
+  size_t checked = 0;
+  EXPECT_EQ(OrderViolations(dir, {{"engine", 0}, {"widgets", 1}}, checked),
+            std::vector<std::string>{"engine/Bad.cpp (engine/) includes from widgets/, a higher layer"});
+  EXPECT_EQ(checked, 2u);
   EXPECT_EQ(LinkedLibraries(dir / "engine" / "CMakeLists.txt", "engine"), std::set<std::string>{"pdf"});
   const auto rows = LayerRows(
       "## Code layout\n\n| folder | x |\n|---|---|\n| `engine/` | a |\n| `widgets/`, `info/` | b |\n\nafter\n| `app/` "

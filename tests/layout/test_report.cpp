@@ -61,12 +61,7 @@ struct SimpleLayout {
   }
 };
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::FolderEntries;
 
 struct SetterCase {
   const char* message;
@@ -745,6 +740,7 @@ TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
       {"disque.pdf", S_IFBLK, 7, 0, "block device", true, true},
       {"prise.pdf", 0, 0, 0, "socket", true, true},
   };
+  std::string untried;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = dir + "/" + c.Name;
@@ -761,7 +757,7 @@ TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
       });
       ASSERT_EQ(made, "");
     } else if (::mknod(path.c_str(), c.Kind | 0666, makedev(c.Major, c.Minor)) != 0) {
-      std::cout << "no device node " << c.Name << " (needs root): " << std::strerror(errno) << "\n";
+      untried += std::string(" ") + c.Name + " (" + std::strerror(errno) + ")";
       continue;
     }
     PictureLayout layout;
@@ -781,6 +777,7 @@ TEST(ReportSaveTest, DevicesAreWrittenIntoSocketsAndDisksAreRefused) {
     EXPECT_EQ(FileType(path), c.Type);
   }
   for (const std::string& name : FolderEntries(dir)) EXPECT_NE(FileType(dir + "/" + name), "file") << name;
+  if (!untried.empty()) GTEST_SKIP() << "device nodes need root; not tried:" << untried;
 }
 
 // ---------------------------------------------------------------- links

@@ -28,14 +28,9 @@
 #include <string>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRAVO_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRAVO_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef KESTRAVO_LEAK_CHECKER
+#include "tests/support/Sanitizers.h"
+
+#ifdef KESTRAVO_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -138,8 +133,8 @@ TEST(PdfObject, KeptBlocksNeverOverlapWhateverTheSizeOrThread) {
 
 // Kept blocks are no leak: the leak checker, run while this thread and
 // another one still keep hundreds of them, reports nothing.
-TEST(PdfObject, KeptBlocksAreNoLeakForTheLeakChecker) {
-#ifndef KESTRAVO_LEAK_CHECKER
+TEST(PdfObject, BlocksKeptByTwoThreadsAreNoLeakForTheLeakChecker) {
+#ifndef KESTRAVO_ADDRESS_SANITIZER
   GTEST_SKIP() << "built without the leak checker";
 #else
   const auto keepSome = [] {
@@ -174,8 +169,8 @@ TEST(PdfObject, KeptBlocksAreNoLeakForTheLeakChecker) {
 
 // Freed values wait, poisoned, in the thread's pool: the leak checker must
 // still reach every one of them and report none while they wait.
-TEST(PdfObject, KeptBlocksAreNoLeakToTheLeakChecker) {
-#ifndef KESTRAVO_LEAK_CHECKER
+TEST(PdfObject, KeptBlocksOfEverySizeAreNoLeakForTheLeakChecker) {
+#ifndef KESTRAVO_ADDRESS_SANITIZER
   GTEST_SKIP() << "no leak checker in this build";
 #else
   {

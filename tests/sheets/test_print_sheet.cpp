@@ -163,10 +163,11 @@ TEST_F(PrintedSheet, FreshStartHasEveryTextAtItsPlaceOnOneA4Page) {
   EXPECT_GT(FractionMm(page, PageBoxOf(kBanner), [](QRgb c) { return qBlue(c) < 150; }), 0.05);
   EXPECT_GT(DarkFractionMm(page, PageBoxOf(kTradeMark), 220), 0.01);
   ExpectInkAsDesigned(page, "printed");
-  ExpectInkAsDesigned(report.RenderPage(kDpi), "drawn");
+  const auto drawn = report.RenderPage(kDpi);
+  ExpectInkAsDesigned(drawn, "drawn");
 
   // The picture the drawing function makes of the same sheet is the printed page.
-  const TImageDifference d = CompareImages(report.RenderPage(kDpi), page);
+  const TImageDifference d = CompareImages(drawn, page);
   EXPECT_LT(d.MeanAbsolute, 2.0);
   EXPECT_LT(d.FarFraction, 0.002);
 }

@@ -4,10 +4,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestravo::testsupport {
 
 std::string ReadFileBytes(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // A fresh empty folder for the current test, under the build folder (or /tmp):

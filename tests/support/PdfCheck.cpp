@@ -9,6 +9,10 @@
 
 namespace kestravo::testsupport {
 
+std::string WithoutModDate(const std::string& bytes) {
+  return std::regex_replace(bytes, std::regex(R"(/ModDate \(D:\d{14}\))"), "");
+}
+
 std::string CheckPdfStructure(std::string_view bytes) {
   const std::string_view eof = "%%EOF\r\n";
   if (bytes.size() < eof.size() || bytes.substr(bytes.size() - eof.size()) != eof)

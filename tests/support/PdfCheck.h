@@ -16,6 +16,10 @@ namespace kestravo::testsupport {
 // file ends with "%%EOF\r\n", Size matches the entry count. Empty when fine.
 std::string CheckPdfStructure(std::string_view bytes);
 
+// The bytes without their modification date, which differs between two
+// writings of the same sheet.
+std::string WithoutModDate(const std::string& bytes);
+
 // The structural check plus "qpdf --check" with exit code 0 (no warnings).
 ::testing::AssertionResult PdfIsValid(const std::string& path);
 

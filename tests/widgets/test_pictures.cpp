@@ -1,4 +1,5 @@
 #include "tests/support/Files.h"
+#include "tests/support/ImageInk.h"
 #include "widgets/Pictures.h"
 
 #include "widgets/FlatControls.h"
@@ -107,16 +108,7 @@ TEST(Pictures, ButtonsAreRoundAndGreyWithARedPowerSymbol) {
   EXPECT_LT(red.green(), 60);
 }
 
-// The box around the pixels that differ from white by more than a faint edge.
-static QRect InkOnWhite(const QImage& image) {
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb c = image.pixel(x, y);
-      if ((255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c)) > 60) ink |= QRect(x, y, 1, 1);
-    }
-  return ink;
-}
+static QRect InkOnWhite(const QImage& image) { return kestravo::testsupport::InkOnWhite(image, image.rect()); }
 
 // Drawn into a box of other proportions, a picture keeps its own: as large as
 // fits, placed as asked; the renderer alone would fill the box.
