@@ -296,8 +296,7 @@ const std::string& TPdfCanvas::FontResourceKey(TFontEntry& AEntry, TPdfDictionar
   // In the order the lookup went, so that each value is read only while the
   // ones before tell that it is still where it was.
   if (AEntry.HasKey && l.Releases == releases && l.Page == &APage && l.PageRevision == APage.Revision() &&
-      (l.Resources == nullptr || l.ResourcesRevision == l.Resources->Revision()) &&
-      (l.FontResources == nullptr || l.FontResourcesRevision == l.FontResources->Revision()) &&
+      l.ResourcesRevision == l.Resources->Revision() && l.FontResourcesRevision == l.FontResources->Revision() &&
       l.FontRevision == font.Revision() && l.FontDictionaryRevision == l.FontDictionary->Revision() &&
       l.NameRevision == l.Name->Revision())
     return AEntry.Key;
@@ -314,10 +313,13 @@ const std::string& TPdfCanvas::FontResourceKey(TFontEntry& AEntry, TPdfDictionar
   l.Releases = releases;
   l.Page = &APage;
   l.PageRevision = APage.Revision();
+  // Missing resources may be a reference to an object registered later, which
+  // no count here sees: nothing is kept, the next switch looks again.
+  if (!fontResources) return AEntry.Key;
   l.Resources = resources;
-  l.ResourcesRevision = resources ? resources->Revision() : 0;
+  l.ResourcesRevision = resources->Revision();
   l.FontResources = fontResources;
-  l.FontResourcesRevision = fontResources ? fontResources->Revision() : 0;
+  l.FontResourcesRevision = fontResources->Revision();
   l.FontDictionary = dictionary;
   l.FontRevision = font.Revision();
   l.FontDictionaryRevision = dictionary->Revision();

@@ -473,12 +473,13 @@ TEST_F(CanvasTest, FontResourceKeysMatchAFreshLookupAfterAnyChange) {
   std::mt19937 random(22);
   std::vector<TPdfDictionary*> pages = {&PageAt(0)};
   TPdfDictionary* page = pages[0];
+  bool referencePending = false;  // a page's resources name an object not registered yet
   for (int step = 0; step < 4000; ++step) {
     const std::string tag = std::to_string(step);
     TPdfFont& someFont = doc.GetFont(fonts[random() % 3]);
     TPdfDictionary* resources = page->GetDictionary("Resources");
     TPdfDictionary* fontResources = PageResource(*page, "Font");
-    switch (random() % 10) {
+    switch (random() % 11) {
       case 0: {  // the resources replaced, with or without font resources
         auto fresh = std::make_unique<TPdfDictionary>(doc.Xref());
         if (random() % 4 != 0) fresh->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
@@ -514,6 +515,16 @@ TEST_F(CanvasTest, FontResourceKeysMatchAFreshLookupAfterAnyChange) {
       case 8:  // changes that alter no lookup
         page->AddElement("Rotate", std::make_unique<TPdfNumber>(0));
         if (resources) resources->AddElement("Extra" + tag, std::make_unique<TPdfNull>());
+        break;
+      case 9:  // the resources a reference to the next object, which comes a switch or more later
+        if (!referencePending) {
+          page->AddElement("Resources", TPdfVirtualObject::CreateVirtual(doc.Xref()->EntryCount()));
+        } else {
+          auto fresh = std::make_unique<TPdfDictionary>(doc.Xref());
+          fresh->AddElement("Font", std::make_unique<TPdfDictionary>(doc.Xref()));
+          doc.Xref()->AddObject(std::move(fresh));
+        }
+        referencePending = !referencePending;
         break;
       default: break;
     }
