@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,14 +32,27 @@ bool Set(const char* name) {
   return value && *value;
 }
 
-// With no display to show the window on, Qt aborts after several lines.
+// With no display to show the window on, Qt aborts after several lines. The
+// platform may be a list ("wayland;xcb"), tried in order: missing only when
+// every one lacks its display.
 bool DisplayMissing() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string name = platform ? platform : "";
-  if (name.empty()) return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
-  if (name.rfind("xcb", 0) == 0) return !Set("DISPLAY");
-  if (name.rfind("wayland", 0) == 0) return !Set("WAYLAND_DISPLAY");
-  return false;
+  const std::string list = platform ? platform : "";
+  if (list.empty()) return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(';', start), list.size());
+    const std::string name = list.substr(start, end - start);
+    start = end + 1;
+    if (name.rfind("xcb", 0) == 0) {
+      if (Set("DISPLAY")) return false;
+    } else if (name.rfind("wayland", 0) == 0) {
+      if (Set("WAYLAND_DISPLAY")) return false;
+    } else if (!name.empty()) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // While the application starts: a display that cannot be reached ends the

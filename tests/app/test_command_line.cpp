@@ -277,6 +277,12 @@ TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
       // Nothing set at all, as in a text console.
       [](QProcessEnvironment& e) { e.remove(QStringLiteral("QT_QPA_PLATFORM")); },
       [](QProcessEnvironment&) {},
+      // A list of platforms, none of which has its display.
+      [](QProcessEnvironment& e) {
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
+        e.remove(QStringLiteral("DISPLAY"));
+        e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+      },
       // A display that is not there: Qt's own failure, ended the same way.
       [](QProcessEnvironment& e) { e.insert(QStringLiteral("DISPLAY"), FreeDisplay()); },
   };

@@ -164,7 +164,8 @@ bool CatchesSignal(qint64 pid, int signal) {
 
 struct PlatformCase {
   const char* Name;
-  bool OnXvfb;  // the X11 platform on a private X server, as on a desktop
+  bool OnXvfb;           // a private X server, as on a desktop
+  const char* Platform;  // QT_QPA_PLATFORM
 };
 
 void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.Name; }
@@ -201,10 +202,9 @@ TEST_P(ProgramEnd, EndsWithZeroOnSigterm) {
     const QByteArray display = server.readLine().trimmed();
     ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  } else {
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   }
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(GetParam().Platform));
 
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -230,7 +230,10 @@ TEST_P(ProgramEnd, EndsWithZeroOnSigterm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, ProgramEnd,
-                         ::testing::Values(PlatformCase{"Offscreen", false}, PlatformCase{"X11", true}),
+                         // A list as users set it: no Wayland here, so X11 it is.
+                         ::testing::Values(PlatformCase{"Offscreen", false, "offscreen"},
+                                           PlatformCase{"X11", true, "xcb"},
+                                           PlatformCase{"WaylandOrX11", true, "wayland;xcb"}),
                          [](const ::testing::TestParamInfo<PlatformCase>& info) {
                            return std::string(info.param.Name);
                          });
