@@ -1,6 +1,5 @@
 #include "sheets/Impression.h"
 
-#include "toolkit/CodePage.h"
 #include "toolkit/Exception.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Clipboard.h"
@@ -9,7 +8,6 @@
 #include "widgets/ScoreChart.h"
 
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace kestravo::sheets {
 
@@ -118,10 +116,6 @@ class TLiveChartScope {
 
 }  // namespace
 
-const char kNoDefaultPrinterMessage[] =
-    "Aucune imprimante par défaut : la fiche n'a pas été imprimée.\n"
-    "Choisissez une imprimante par défaut dans les réglages d'impression du système (voir l'aide, touche F1).";
-
 TQuickReportImage::TQuickReportImage(QObject* parent) : TQuickRep(parent) {
   setObjectName(QStringLiteral("QuickReportImage"));
   ReportTitle = QStringLiteral(" Aperçu avant impression");
@@ -210,12 +204,7 @@ void TQuickReportImage::QuickRepNeedData(QObject&, bool&) {
 void TQuickReportImage::PrintSheet(const TSheetSource& source) {
   FillValues(source);
   TLiveChartScope scope(liveChart_, source.Chart1);
-  if (Print()) {
-    ++printCount_;
-  } else if (QPrinterInfo::defaultPrinter().isNull()) {
-    // Said at once: otherwise the physician walks to a printer for a sheet that never comes.
-    throw toolkit::Exception(toolkit::Utf8ToAnsi(kNoDefaultPrinterMessage));
-  }
+  if (Print()) ++printCount_;
 }
 
 void TQuickReportImage::PrintSheetTo(const TSheetSource& source, QPrinter& printer) {

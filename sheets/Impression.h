@@ -15,9 +15,6 @@ class QPrinter;
 
 namespace kestravo::sheets {
 
-// What the print says when there is no default printer (UTF-8).
-extern const char kNoDefaultPrinterMessage[];
-
 class TQuickReportImage : public TQuickRep {
   Q_OBJECT
  public:

@@ -16,6 +16,10 @@
 
 namespace kestravo::sheets {
 
+const char kNoDefaultPrinterMessage[] =
+    "Aucune imprimante par défaut : la fiche n'a pas été imprimée.\n"
+    "Choisissez une imprimante par défaut dans les réglages d'impression du système (voir l'aide, touche F1).";
+
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -163,7 +167,8 @@ bool TQuickRep::PrintTo(QPrinter& printer) {
 
 bool TQuickRep::Print() {
   const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-  if (target.isNull()) return false;
+  // Said at once: otherwise the physician walks to a printer for a sheet that never comes.
+  if (target.isNull()) throw toolkit::Exception(toolkit::Utf8ToAnsi(kNoDefaultPrinterMessage));
 
   // Qt draws the page into a PDF file that we hand to the spooler ourselves:
   // its answer tells whether the job was really taken.

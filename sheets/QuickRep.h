@@ -161,6 +161,9 @@ struct TQRPrinterSettings {
 // The report. The engine calls OnNeedData before it prints the detail band,
 // with MoreData true, and again after each band with MoreData false: a
 // handler that leaves the flag as it finds it gets one band on one page.
+// What the print says when there is no default printer (UTF-8).
+extern const char kNoDefaultPrinterMessage[];
+
 class TQuickRep : public QObject {
   Q_OBJECT
  public:
@@ -181,8 +184,9 @@ class TQuickRep : public QObject {
   void SetDetailBand(std::unique_ptr<TQRBand> band) { detailBand_ = std::move(band); }
 
   // Prints at once on the default printer, no dialog, no preview. Returns
-  // false, having done nothing, when there is no printer; raises
-  // toolkit::Exception (French message) when the printer or the spooler fails.
+  // false, having done nothing, when there is nothing to print; raises
+  // toolkit::Exception with kNoDefaultPrinterMessage when no printer is the
+  // default, and with a French message when the printer or the spooler fails.
   bool Print();
   // The spooler's job for the page drawn into fileName, with the report's own
   // title, paper, orientation, copies and sides.
