@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/programme.h"
+#include "engine/PatientSummary.h"
 #include "toolkit/Exception.h"
 #include "widgets/AnsiText.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ErrorDisplay.h"
 
-#include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -18,19 +18,6 @@
 namespace kestravo::app {
 
 namespace {
-
-// The factor keys of the usage and the points they stand for.
-struct TFactorKey {
-  const char* Key;
-  int32_t engine::TPatientSheet::*Field;
-};
-
-constexpr TFactorKey kFactorKeys[] = {
-    {"C", &engine::TPatientSheet::PointsC},   {"H", &engine::TPatientSheet::PointsH},
-    {"A2", &engine::TPatientSheet::PointsA2}, {"D", &engine::TPatientSheet::PointsD},
-    {"S2", &engine::TPatientSheet::PointsS2}, {"V", &engine::TPatientSheet::PointsV},
-    {"A", &engine::TPatientSheet::PointsA},   {"Sc", &engine::TPatientSheet::PointsSc},
-};
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -49,9 +36,7 @@ bool IsCompleteDate(const QString& text) {
 }
 
 // A complete date that the calendar has (the window takes any digits).
-bool IsCalendarDate(const QString& text) {
-  return QDate::isValid(text.mid(6, 4).toInt(), text.mid(3, 2).toInt(), text.mid(0, 2).toInt());
-}
+bool IsCalendarDate(const QString& text) { return engine::ParseCalendarDate(text.toStdString()).has_value(); }
 
 // "--pdf --nom": the next word is an option, not a value.
 bool LooksLikeOption(const QString& text) {
@@ -195,8 +180,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     std::vector<std::string> keys;
     if (!oui->isEmpty()) {
       for (const QString& key : oui->split(QLatin1Char(','))) {
-        const bool known = std::any_of(std::begin(kFactorKeys), std::end(kFactorKeys),
-                                       [&key](const TFactorKey& f) { return key == QLatin1String(f.Key); });
+        const bool known =
+            std::any_of(std::begin(engine::kFactorLetters), std::end(engine::kFactorLetters),
+                        [&key](const engine::TFactorLetter& f) { return key == QLatin1String(f.Letter); });
         if (!known)
           return Failure(Utf8("Facteur inconnu après --oui : « ") + key +
                          Utf8(" » (facteurs : C, H, A2, D, S2, V, A, Sc)"));
@@ -236,9 +222,9 @@ int RunCommandLineExport(const TCommandLineExport& request) {
     if (request.Examen) engine.EditEXAMEN.SetText(widgets::ToAnsi(*request.Examen));
     if (request.Oui) {
       for (const engine::TAnswerFactor& factor : engine.Factors()) {
-        const auto key = std::find_if(std::begin(kFactorKeys), std::end(kFactorKeys),
-                                      [&factor](const TFactorKey& f) { return f.Field == factor.Field; });
-        const bool yes = std::find(request.Oui->begin(), request.Oui->end(), key->Key) != request.Oui->end();
+        const auto key = std::find_if(std::begin(engine::kFactorLetters), std::end(engine::kFactorLetters),
+                                      [&factor](const engine::TFactorLetter& f) { return f.Field == factor.Field; });
+        const bool yes = std::find(request.Oui->begin(), request.Oui->end(), key->Letter) != request.Oui->end();
         (yes ? factor.Oui : factor.Non).SetChecked(true);
       }
     }

@@ -1,6 +1,7 @@
 #include "engine/PatientSummary.h"
 
 #include "toolkit/CodePage.h"
+#include "toolkit/DateTime.h"
 
 #include <charconv>
 #include <cstdio>
@@ -13,14 +14,9 @@ namespace {
 constexpr char kCaptionA2[] = "Age supérieur à 75 ans";
 constexpr char kCaptionA[] = "Age entre 65 et 75 ans";
 
-// The factors in the order of the window and of the sheet, with their letters.
-struct TSummaryFactor {
-  const char* Letter;
-  const char* Caption;
-  int32_t TPatientSheet::*Field;
-};
+}  // namespace
 
-constexpr TSummaryFactor kFactors[] = {
+const TFactorLetter kFactorLetters[8] = {
     {"C", "Insuffisance cardiaque congestive", &TPatientSheet::PointsC},
     {"H", "Hypertension artérielle", &TPatientSheet::PointsH},
     {"A2", kCaptionA2, &TPatientSheet::PointsA2},
@@ -30,6 +26,8 @@ constexpr TSummaryFactor kFactors[] = {
     {"A", kCaptionA, &TPatientSheet::PointsA},
     {"Sc", "Sexe féminin", &TPatientSheet::PointsSc},
 };
+
+namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,13 +46,6 @@ std::optional<int> Number(std::string_view field) {
   }
   if (!any) return std::nullopt;
   return value;
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
 std::string Years(int age) { return std::to_string(age) + (age < 2 ? " an" : " ans"); }
@@ -107,7 +98,8 @@ std::optional<TCalendarDate> ParseCalendarDate(std::string_view text) {
   for (const char c : yearText)
     if (!IsDigit(c)) return std::nullopt;
   const int year = std::stoi(std::string(yearText));
-  if (!day || !month || year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(year, *month))
+  if (!day || !month || year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+      *day > static_cast<int>(toolkit::DaysInMonth(year, *month)))
     return std::nullopt;
   return TCalendarDate{year, *month, *day};
 }
@@ -167,7 +159,7 @@ std::string SummaryText(const TSummaryInput& input) {
   text += "Prénom : " + input.Prenom + "\n";
   text += "Date de naissance : " + input.Naissance + "\n";
   text += "Date de l'examen : " + input.Examen + "\n";
-  for (const TSummaryFactor& factor : kFactors) {
+  for (const TFactorLetter& factor : kFactorLetters) {
     const int32_t points = sheet.*factor.Field;
     text +=
         std::string(factor.Caption) + " (" + factor.Letter + ") : " + YesNo(points != 0) + ", " + Points(points) + "\n";
@@ -188,8 +180,8 @@ std::string SummaryJson(const TSummaryInput& input) {
                              ? std::string("null")
                              : std::to_string(age.Age));
   json += ",\"points\":{";
-  for (const TSummaryFactor& factor : kFactors) {
-    if (&factor != kFactors) json += ",";
+  for (const TFactorLetter& factor : kFactorLetters) {
+    if (&factor != kFactorLetters) json += ",";
     json += JsonString(factor.Letter) + ":" + std::to_string(sheet.*factor.Field);
   }
   json += "},\"score\":" + std::to_string(sheet.Score);

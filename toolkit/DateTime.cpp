@@ -40,11 +40,6 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 bool IsLeapYear(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-unsigned DaysInMonth(unsigned y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
 // Serial days of 0001-01-01 and 9999-12-31, the range the toolkit accepts.
 const int64_t kMinDay = DaysFromCivil(1, 1, 1) + kEpochOffsetDays;
 const int64_t kMaxDay = DaysFromCivil(9999, 12, 31) + kEpochOffsetDays;
@@ -68,6 +63,11 @@ TDateTime SystemNow() {
 }
 
 }  // namespace
+
+unsigned DaysInMonth(unsigned y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
 
 TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second,
                          uint16_t milliSecond) {

@@ -20,6 +20,9 @@ TDateTime EncodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t h
 // Rounds to the millisecond; raises EConvertError outside the years 1 to 9999.
 TDateTimeParts DecodeDateTime(TDateTime value);
 
+// The days of a month (1 to 12) of a year, leap years counted.
+unsigned DaysInMonth(unsigned year, unsigned month);
+
 // The current local date and time (the clock, unless a test replaced it).
 TDateTime Now();
 // Today at midnight.
