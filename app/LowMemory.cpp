@@ -14,9 +14,10 @@
 
 namespace kestravo::app {
 
-const char kOutOfMemoryExit[] = "Mémoire insuffisante : KESTRAVO s'arrête sans écrire de fichier.";
-
 namespace {
+
+// The message the guards write.
+constexpr char kOutOfMemoryExit[] = "Mémoire insuffisante : KESTRAVO s'arrête sans écrire de fichier.";
 
 QtMessageHandler previousHandler = nullptr;
 

@@ -7,9 +7,6 @@
 
 namespace kestravo::app {
 
-// The message those guards write.
-extern const char kOutOfMemoryExit[];
-
 // Installs the terminate handler and, around the message handler in place,
 // the watch for Qt's failure to create a thread.
 void InstallLowMemoryGuards();

@@ -20,7 +20,6 @@ class TOnDemand {
     return object_;
   }
   T* operator->() { return get(); }
-  T& operator*() { return *get(); }
   // The object if it was built, nothing otherwise; builds nothing.
   T* IfBuilt() const { return object_; }
 

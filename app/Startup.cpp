@@ -36,7 +36,7 @@ std::unique_ptr<TApplicationSetup> PrepareApplication() {
   // The title is also the windows' class (WM_CLASS), as the desktop entry's
   // StartupWMClass says. A display name of its own would end every title.
   QApplication::setApplicationName(QString::fromUtf8(widgets::kApplicationTitle));
-  QApplication::setApplicationVersion(QStringLiteral("3.2"));
+  QApplication::setApplicationVersion(QStringLiteral(KESTRAVO_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("kestravo"));
   InitIconResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestravo.svg")));

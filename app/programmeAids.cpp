@@ -4,6 +4,7 @@
 #include "app/programme.h"
 
 #include "widgets/Accessibility.h"
+#include "widgets/Application.h"
 #include "widgets/ErrorDisplay.h"
 
 #include <QAccessible>
@@ -102,7 +103,8 @@ void Tprogramform::CopySummary() {
 
 void Tprogramform::BuildAids() {
   widgets::InstallAccessibility();
-  setAccessibleName(QString::fromUtf8("KESTRAVO 3.2 : calcul du score CHADS2 VASc"));
+  setAccessibleName(QString::fromUtf8(widgets::kApplicationTitle) +
+                    QString::fromUtf8(" : calcul du score CHADS2 VASc"));
 
   // Fields by their captions; the results as texts with their values.
   EditNOM->setAccessibleName(QStringLiteral("Nom"));

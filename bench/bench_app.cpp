@@ -14,69 +14,19 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 using kestravo::app::Tprogramform;
 
-constexpr char kChildFlag[] = "--first-paint-child";
-
-// The child: the program's own start-up; it says "painted" when the main
-// window has painted for the first time, then ends.
-int RunChild(int argc, char** argv) {
-  kestravo::widgets::TApplication application(argc, argv);
-  const auto setup = kestravo::app::PrepareApplication();
-  kestravo::app::TWindowSet windows;
-  struct TFirstPaint : QObject {
-    bool done = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint && !done) {
-        done = true;
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-      }
-      return false;
-    }
-  } watcher;
-  windows.Main().installEventFilter(&watcher);
-  windows.Main().show();
-  return application.exec();
-}
-
-std::string& SelfPath() {
-  static std::string path;
-  return path;
-}
-
-void BM_ProcessStartToFirstPaint(benchmark::State& state) {
-  for (auto _ : state) {
-    QProcess child;
-    QElapsedTimer timer;
-    timer.start();
-    child.start(QString::fromLocal8Bit(SelfPath().c_str()), {QString::fromLatin1(kChildFlag)});
-    bool painted = false;
-    while (!painted && child.waitForReadyRead(20000)) painted = child.readAll().contains("painted");
-    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    child.waitForFinished(20000);
-    if (!painted) {
-      state.SkipWithError("the child did not paint");
-      break;
-    }
-  }
-}
-BENCHMARK(BM_ProcessStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// The start-up to the first paint is bench_startup's, side by side with a plain Qt window.
 
 void BM_RecomputeAndRepaintChart(benchmark::State& state) {
   kestravo::widgets::ApplyUserLocale(QLocale(QLocale::French, QLocale::France));
@@ -136,9 +86,7 @@ BENCHMARK(BM_ExportClickToClosedFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) return RunChild(argc, argv);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  SelfPath() = argv[0];
   benchmark::Initialize(&argc, argv);
   QApplication application(argc, argv);
   kestravo::widgets::InstallFontSubstitutes();

@@ -1,7 +1,7 @@
 # cpack -G DEB: a Debian package of what `cmake --install` lays out.
 
-# One contact for the package and the program: the address the about window
-# shows (widgets/Credits.h).
+# One contact and one home page for the package and the program: the
+# addresses the about window shows (widgets/Credits.h).
 file(STRINGS ${PROJECT_SOURCE_DIR}/widgets/Credits.h mail_line REGEX "kMailAddress\\[\\] = \"[^\"]+\"")
 string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" KESTRAVO_MAIL "${mail_line}")
 if(NOT KESTRAVO_MAIL MATCHES "^[^@ ]+@[^@ ]+$")
@@ -9,7 +9,11 @@ if(NOT KESTRAVO_MAIL MATCHES "^[^@ ]+@[^@ ]+$")
 endif()
 set(KESTRAVO_AUTHOR "Claude Exemple")
 set(KESTRAVO_CONTACT "${KESTRAVO_AUTHOR} <${KESTRAVO_MAIL}>")
-set(KESTRAVO_HOMEPAGE "https://www.example.org/kestravo")
+file(STRINGS ${PROJECT_SOURCE_DIR}/widgets/Credits.h web_line REGEX "kWebUrl\\[\\] = \"[^\"]+\"")
+string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" KESTRAVO_HOMEPAGE "${web_line}")
+if(NOT KESTRAVO_HOMEPAGE MATCHES "^https?://")
+  message(FATAL_ERROR "no web address found in widgets/Credits.h")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestravo)

@@ -236,7 +236,7 @@ class TPdfDictionaryElement {
  private:
   friend class TPdfDictionary;  // writes the key
   // Held in the element itself: one allocation less per key.
-  mutable TPdfName key_;
+  TPdfName key_;
   std::unique_ptr<TPdfObject> value_;
   bool isInternal_;
 };

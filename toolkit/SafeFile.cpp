@@ -58,7 +58,7 @@ class TDescriptor {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError, errno);
+    CloseDescriptor(fd);
   }
 
  private:
@@ -84,7 +84,7 @@ class TDescriptorStream final : public TStream {
     if (!counting_) return SeekDescriptor(fd_, offset, origin);
     // Only where the stream already stands.
     const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : written_;
-    if (base + offset != written_) throw EStreamError("Erreur de positionnement dans le flux");
+    if (base + offset != written_) throw EStreamError(kStreamSeekError);
     return written_;
   }
 

@@ -187,7 +187,7 @@ int64_t SeekDescriptor(int fd, int64_t offset, TSeekOrigin origin) {
   if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
   if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
   const off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
-  if (result < 0) throw EStreamError("Erreur de positionnement dans le flux");
+  if (result < 0) throw EStreamError(kStreamSeekError);
   return static_cast<int64_t>(result);
 }
 
@@ -201,11 +201,15 @@ void TFileStream::Flush() {
   if (fd_ >= 0 && ::fsync(fd_) != 0) throw EWriteError(kWriteError, errno);
 }
 
+void CloseDescriptor(int fd) {
+  if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError, errno);
+}
+
 void TFileStream::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteError, errno);
+  CloseDescriptor(fd);
 }
 
 }  // namespace kestravo::toolkit

@@ -99,10 +99,14 @@ inline constexpr char kStreamWriteError[] =
 // A POSIX descriptor read, written and positioned as the file streams do:
 // reading stops at count or at the end; writing writes all or raises
 // EWriteError with the system's error (ENOSPC when nothing could be written);
-// a failed seek raises EStreamError.
+// a failed seek raises EStreamError (kStreamSeekError).
 int64_t ReadDescriptor(int fd, void* buffer, int64_t count);
 int64_t WriteDescriptor(int fd, const void* buffer, int64_t count);
 int64_t SeekDescriptor(int fd, int64_t offset, TSeekOrigin origin);
+// Closes fd; a failure raises EWriteError (written data may be lost).
+void CloseDescriptor(int fd);
+// The message of a seek a stream cannot make.
+inline constexpr char kStreamSeekError[] = "Erreur de positionnement dans le flux";
 
 class TFileStream : public TStream {
  public:

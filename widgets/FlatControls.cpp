@@ -660,7 +660,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
-  if (click) emit Clicked();
+  if (click) Click();
 }
 
 }  // namespace kestravo::widgets

@@ -195,8 +195,6 @@ class TAsUrlLabel : public QLabel {
   bool Highlighted() const { return highlighted_; }
   // What a click does: opens the URL.
   void Open();
-  // Whether the focus came from the keyboard, the only case it is marked.
-  bool KeyboardFocus() const { return keyboardFocus_; }
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -238,8 +236,6 @@ class TImage : public QWidget {
   bool IsButton() const { return button_; }
   // What a click on a button does.
   void Click();
-  // Whether the focus came from the keyboard, the only case it is marked.
-  bool KeyboardFocus() const { return keyboardFocus_; }
 
  signals:
   void Clicked();

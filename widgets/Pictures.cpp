@@ -46,8 +46,6 @@ QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignmen
   return drawn.emplace(key, std::move(image)).first->second;
 }
 
-QPixmap PicturePixmap(TPicture picture) { return QPixmap::fromImage(RenderPicture(picture)); }
-
 int PicturesAskedBeyondTheBuild() { return askedBeyondTheBuild; }
 
 QImage OnWhite(const QImage& image) { return OnWhite(image, image.size()); }

@@ -5,7 +5,6 @@
 #include "widgets/PictureSources.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QSize>
 
 namespace kestravo::widgets {
@@ -17,7 +16,6 @@ namespace kestravo::widgets {
 // Raises toolkit::Exception when the source cannot be read.
 QImage RenderPicture(TPicture picture);
 QImage RenderPicture(TPicture picture, const QSize& size, Qt::Alignment alignment = Qt::AlignCenter);
-QPixmap PicturePixmap(TPicture picture);
 // How many times this process asked for a drawing the build did not make
 // (none to start, export or print).
 int PicturesAskedBeyondTheBuild();
